@@ -1,23 +1,37 @@
 # Sourced by the benchmarks beside it, after `set -eu`, with the build folder
-# (default: build/default) and the commands they need besides valgrind.
-# Installs that build into a scratch prefix, gives it a simulated card of
-# its own with register 0x1F of span 1, channel 3 written, and sets
-# $tool, $work (removed at exit) and instructions().
-# usage: . bench/setup.sh BUILD_DIR COMMAND...
+# (default: build/default), the emulator that runs a cross build (none, or
+# e.g. /usr/lib/wine/wine64), and the commands they need. Installs that build
+# into a scratch prefix, gives it a simulated card of its own with register
+# 0x1F of span 1, channel 3 written, and sets $tool (the command that runs
+# it, emulator and all), $work (removed at exit) and instructions().
+# usage: . bench/setup.sh BUILD_DIR EMULATOR COMMAND...
 bench_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$bench_top/build/default}
-shift
-for cmd in valgrind "$@"; do
+emulator=$2
+shift 2
+for cmd in "$@"; do
     command -v "$cmd" >/dev/null || { echo "missing: $cmd" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-tool=$work/prefix/bin/feregtool
-export VELKARO_SIM_DIR=$work/state
 unset VELKARO_SIM_TRACE VELKARO_SIM_FAIL_OPEN VELKARO_SIM_READ_STATUS VELKARO_SIM_WRITE_STATUS
-"$tool" 1 3 -fe_reg_write 1f 0a >/dev/null
+if [ -z "$emulator" ]; then
+    tool=$work/prefix/bin/feregtool
+    export VELKARO_SIM_DIR=$work/state
+else
+    # A Windows build: under wine the host's tree is drive Z:.
+    tool="$emulator $work/prefix/feregtool.exe"
+    export VELKARO_SIM_DIR="Z:${work//\//\\}\\state" WINEDEBUG=-all
+    case $emulator in
+    */wine32)
+        # One wine session for the whole benchmark, as for the tests.
+        "$emulator" --start
+        trap '"$emulator" --stop; rm -rf "$work"' EXIT ;;
+    esac
+fi
+$tool 1 3 -fe_reg_write 1f 0a >/dev/null
 
 # Instructions that one run of a command executes, as callgrind counts them.
 instructions() {

@@ -86,36 +86,19 @@ static int channel_path(const store_dir *dir, const char *name, char (&path)[MAX
     return n > 0 && static_cast<size_t>(n) < sizeof path ? 0 : -1;
 }
 
-// Every access holds a lock on the register range: shared to read,
-// exclusive to write. The lock goes with the handle, so a run that dies
-// leaves nothing behind.
-static int lock_registers(HANDLE file, DWORD flags)
-{
-    OVERLAPPED at{};
-    return LockFileEx(file, flags, 0, store_size, 0, &at) ? 0 : -1;
-}
-
-static void unlock_registers(HANDLE file)
-{
-    OVERLAPPED at{};
-    UnlockFileEx(file, 0, store_size, 0, &at);
-}
-
-// A register file is either whole or empty: a first writer makes it and
-// sizes it under the exclusive lock, and an empty one (its maker did not
-// get that far) holds no write yet.
-static int file_size(HANDLE file, uint32_t *size)
+// Checks a channel file once, when the channel first touches it: a regular
+// file on disk, not a link (reparse point) nor a folder, either empty or
+// whole. Returns its size, or -1 when it is none of these.
+static LONGLONG channel_size(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    LARGE_INTEGER length{};
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-        !GetFileSizeEx(file, &length))
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return -1;
-    if (length.QuadPart != 0 && length.QuadPart != static_cast<LONGLONG>(store_size))
+    LONGLONG size = static_cast<LONGLONG>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    if (size != 0 && size != static_cast<LONGLONG>(store_size))
         return -1;
-    *size = static_cast<uint32_t>(length.QuadPart);
-    return 0;
+    return size;
 }
 
 static int read_at(HANDLE file, uint32_t offset, uint8_t *value)
@@ -167,21 +150,19 @@ int store_read(const store_dir *dir, store_file *file, const char *name, uint32_
             *value = 0;
             return 0;
         }
-        file->handle = h;
-        file->writable = 0;
-    }
-    int result = -1;
-    if (lock_registers(file->handle, 0) == 0) {
-        uint32_t size = 0;
-        uint8_t b = 0;
-        if (file_size(file->handle, &size) == 0 &&
-            (size == 0 || read_at(file->handle, offset, &b) == 0)) {
-            *value = b;
-            result = 0;
+        LONGLONG size = channel_size(h);
+        if (size <= 0) {
+            // An empty file is a channel whose first writer has not sized it
+            // yet: kept closed, so that the next read sees that write.
+            CloseHandle(h);
+            if (size < 0)
+                return -1;
+            *value = 0;
+            return 0;
         }
-        unlock_registers(file->handle);
+        *file = store_file{h, 0};
     }
-    return result;
+    return read_at(file->handle, offset, value);
 }
 
 int store_write(const store_dir *dir, store_file *file, const char *name, uint32_t offset,
@@ -193,30 +174,27 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
         char path[MAX_PATH];
         if (channel_path(dir, name, path) != 0)
             return -1;
-        // OPEN_ALWAYS makes the file in its place and never truncates it.
+        // OPEN_ALWAYS makes the file in its place and never truncates it. A
+        // new file is sized before its first value goes in; writers that
+        // size it at once agree, as the size is always the same.
         HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS,
                                channel_flags, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return -1;
-        store_close_file(file);
-        file->handle = h;
-        file->writable = 1;
-    }
-    int result = -1;
-    if (lock_registers(file->handle, LOCKFILE_EXCLUSIVE_LOCK) == 0) {
-        uint32_t size = 0;
-        if (file_size(file->handle, &size) == 0) {
-            LARGE_INTEGER end{};
-            end.QuadPart = store_size;
-            int sized =
-                size == store_size || (SetFilePointerEx(file->handle, end, nullptr, FILE_BEGIN) &&
-                                       SetEndOfFile(file->handle));
-            if (sized && write_at(file->handle, offset, value) == 0)
-                result = 0;
+        LARGE_INTEGER end{};
+        end.QuadPart = store_size;
+        LONGLONG size = channel_size(h);
+        if (size < 0 || (size == 0 && !(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) &&
+                                        SetEndOfFile(h)))) {
+            CloseHandle(h);
+            return -1;
         }
-        unlock_registers(file->handle);
+        store_close_file(file);
+        *file = store_file{h, 1};
     }
-    return result;
+    // One value at its own offset: concurrent writers of other registers are
+    // not disturbed, and writers of the same register never mix.
+    return write_at(file->handle, offset, value);
 }
 
 void store_append_line(const char *file, const char *line, size_t length)

@@ -9,4 +9,7 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Nothing here can run a 32-bit Windows program, so there is no emulator.
+# This kernel runs no 32-bit x86 code: 32-bit wine runs in a chroot under
+# qemu-i386 (scripts/wine32, which scripts/wine32 --setup makes ready).
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine32
+  ABSOLUTE)

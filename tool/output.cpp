@@ -5,13 +5,30 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 static int first_error;
 
 void output_setup()
 {
-    static char buffer[256];
-    setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // To a terminal, each line shows as it is printed, as a dump reads its
+    // rows; to a file or a pipe, the largest dump goes out in a few dozen
+    // writes.
+    static char buffer[8192];
+#if defined(_WIN32)
+    // Windows has no line buffering (its _IOLBF buffers fully), and by
+    // default writes each line to a console at once.
+    if (!_isatty(_fileno(stdout)))
+        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+#else
+    // Line buffered to a terminal, as the C library would be by default,
+    // but on a buffer of our own rather than one from the heap.
+    setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
+#endif
 #ifdef SIGPIPE
     signal(SIGPIPE, SIG_IGN);
 #endif

@@ -5,6 +5,8 @@ import os
 import re
 import signal
 import stat
+import subprocess
+import tempfile
 import time
 from dataclasses import dataclass, field
 from typing import Callable, Optional
@@ -358,6 +360,38 @@ def dump_ok(name, first, last, data=card(), status=0, **kw):
                 trace=dump_trace(1, 3, first, last, data), **kw)
 
 
+def stdout_writes(runner, work, args, terminal):
+    """How many writes the run makes to standard output, as strace counts
+    them, with standard output a file or a terminal."""
+    env = runner.env(os.path.join(work, "state"), None, {})
+    log = os.path.join(work, "strace.log")
+    main, side = os.openpty() if terminal else (None, tempfile.TemporaryFile())
+    try:
+        subprocess.run(["strace", "-o", log, "-e", "trace=write"] + runner.command + args, env=env,
+                       stdin=subprocess.DEVNULL, stdout=side, stderr=subprocess.DEVNULL, timeout=120)
+        with open(log) as f:
+            return sum(1 for line in f if line.startswith("write(1,"))
+    finally:
+        if terminal:
+            os.close(main)
+            os.close(side)
+        else:
+            side.close()
+
+
+def dump_writes(runner, work):
+    """To a file the largest dump (4,097 lines) goes out in a few dozen
+    writes; to a terminal each line shows as it is printed."""
+    problems = []
+    to_file = stdout_writes(runner, work, ["1", "3", "-fe_reg_dump", "0", "ffff"], terminal=False)
+    if not 1 <= to_file <= 40:
+        problems.append(f"a dump of 65,536 registers to a file made {to_file} writes, not a few dozen")
+    to_terminal = stdout_writes(runner, work, ["1", "3", "-fe_reg_dump", "0", "3f"], terminal=True)
+    if to_terminal != 6:
+        problems.append(f"a dump of 6 lines to a terminal made {to_terminal} writes, not one a line")
+    return problems
+
+
 EXAMPLE_CARD = [["1", "3", "-fe_reg_write", "1c", "0a"], ["1", "3", "-fe_reg_write", "20", "5a"]]
 
 DUMP_CASES = [
@@ -380,6 +414,8 @@ DUMP_CASES = [
                     ["1", "3", "-fe_reg_write", "ff", "fe"]]),
     dump_ok("dump of 256 registers from an unaligned one", 0x85, 0x184, no_last=True),
     dump_ok("dump of one register", 0x20, 0x20),
+    Case("dump output buffered for a file, by line for a terminal", [], check=dump_writes,
+         needs=("strace",)),
     dump_ok("dump stops at the last register there is", 0xFFFFFFFE, 0xFFFFFFFF, no_last=True),
     dump_ok("dump of the most registers at once", 0x10, 0x1000F),
     Case("dump with the card refusing every read", ["1", "3", "-fe_reg_dump", "1e", "21"],

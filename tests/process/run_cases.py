@@ -115,6 +115,8 @@ class Runner:
             return "needs POSIX files and signals"
         if "root" in case.needs and os.geteuid() != 0:
             return "needs root"
+        if "strace" in case.needs and (len(self.command) > 1 or shutil.which("strace") is None):
+            return "needs strace and a program that runs natively"
         return None
 
 
