@@ -101,20 +101,29 @@ static LONGLONG channel_size(HANDLE file)
     return size;
 }
 
+// A register's byte is read and written at the file position, set first:
+// a read or write given its offset in an OVERLAPPED is one call, but costs
+// a round trip to wine's server each time (to post a completion that
+// nobody waits for), where these two cost none.
+static int seek_to(HANDLE file, uint32_t offset)
+{
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ? 0 : -1;
+}
+
 static int read_at(HANDLE file, uint32_t offset, uint8_t *value)
 {
-    OVERLAPPED at{};
-    at.Offset = offset;
     DWORD got = 0;
-    return ReadFile(file, value, 1, &got, &at) && got == 1 ? 0 : -1;
+    return seek_to(file, offset) == 0 && ReadFile(file, value, 1, &got, nullptr) && got == 1 ? 0
+                                                                                             : -1;
 }
 
 static int write_at(HANDLE file, uint32_t offset, uint8_t value)
 {
-    OVERLAPPED at{};
-    at.Offset = offset;
     DWORD put = 0;
-    return WriteFile(file, &value, 1, &put, &at) && put == 1 ? 0 : -1;
+    return seek_to(file, offset) == 0 && WriteFile(file, &value, 1, &put, nullptr) && put == 1 ? 0
+                                                                                               : -1;
 }
 
 const DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -184,8 +193,8 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
         LARGE_INTEGER end{};
         end.QuadPart = store_size;
         LONGLONG size = channel_size(h);
-        if (size < 0 || (size == 0 && !(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) &&
-                                        SetEndOfFile(h)))) {
+        if (size < 0 ||
+            (size == 0 && !(SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h)))) {
             CloseHandle(h);
             return -1;
         }

@@ -12,6 +12,7 @@
 #endif
 
 static int first_error;
+static int flush_each_line;
 
 void output_setup()
 {
@@ -20,10 +21,11 @@ void output_setup()
     // writes.
     static char buffer[8192];
 #if defined(_WIN32)
-    // Windows has no line buffering (its _IOLBF buffers fully), and by
-    // default writes each line to a console at once.
-    if (!_isatty(_fileno(stdout)))
-        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // Windows has no line buffering (its _IOLBF buffers fully), and an
+    // unbuffered stream can go out a character at a time: to a terminal
+    // each line is flushed as it is printed.
+    flush_each_line = _isatty(_fileno(stdout));
+    setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 #else
     // Line buffered to a terminal, as the C library would be by default,
     // but on a buffer of our own rather than one from the heap.
@@ -53,6 +55,8 @@ void output(const char *format, ...) // NOLINT(cert-dcl50-cpp)
     int n = vfprintf(stdout, format, args); // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(args);
     note_error(n < 0 || ferror(stdout));
+    if (flush_each_line)
+        note_error(fflush(stdout) != 0 || ferror(stdout));
 }
 
 int output_flush()
