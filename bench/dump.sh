@@ -7,11 +7,16 @@
 #   bench/dump.sh [BUILD_DIR [EMULATOR]]     (default: build/default, native)
 #   bench/dump.sh build/win64 /usr/lib/wine/wine64
 #   bench/dump.sh build/win32 scripts/wine32  (as root)
+#   bench/dump.sh build/linux32 qemu-i386
 # BENCH_RUNS sets the runs of each command (1,000 native, 20 emulated) and
 # BENCH_LOOP_RUNS those of the loop (20 native; emulated, 0 skips it).
 # Needs valgrind and hyperfine (apt-get install valgrind hyperfine).
 set -eu
-emulator=${2:+$(cd "$(dirname "$2")" && pwd)/$(basename "$2")}
+# A path to the emulator is made absolute, as the benchmark runs elsewhere.
+emulator=${2:-}
+case $emulator in
+*/*) emulator=$(cd "$(dirname "$emulator")" && pwd)/$(basename "$emulator") ;;
+esac
 if [ -z "$emulator" ]; then
     . "$(dirname "$0")/setup.sh" "${1:-}" "" valgrind hyperfine python3
     runs=${BENCH_RUNS:-1000} loop_runs=${BENCH_LOOP_RUNS:-20}

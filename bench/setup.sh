@@ -1,6 +1,6 @@
 # Sourced by the benchmarks beside it, after `set -eu`, with the build folder
 # (default: build/default), the emulator that runs a cross build (none, or
-# e.g. /usr/lib/wine/wine64), and the commands they need. Installs that build
+# e.g. /usr/lib/wine/wine64, qemu-i386), and the commands they need. Installs that build
 # into a scratch prefix, gives it a simulated card of its own with register
 # 0x1F of span 1, channel 3 written, and sets $tool (the command that runs
 # it, emulator and all), $work (removed at exit) and instructions().
@@ -17,8 +17,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 unset VELKARO_SIM_TRACE VELKARO_SIM_FAIL_OPEN VELKARO_SIM_READ_STATUS VELKARO_SIM_WRITE_STATUS
-if [ -z "$emulator" ]; then
-    tool=$work/prefix/bin/feregtool
+if [ ! -f "$work/prefix/feregtool.exe" ]; then
+    tool="$emulator $work/prefix/bin/feregtool"
+    tool=${tool# }
     export VELKARO_SIM_DIR=$work/state
 else
     # A Windows build: under wine the host's tree is drive Z:.
