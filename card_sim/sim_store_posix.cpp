@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,42 +22,7 @@ static int above_standard(int fd)
     return moved;
 }
 
-// Makes each missing parent of path, as mkdir -p would; whatever fails
-// shows when the folder itself is made or opened.
-static void make_parents(const char *path)
-{
-    char buf[4096];
-    size_t len = strlen(path);
-    if (len >= sizeof buf)
-        return;
-    memcpy(buf, path, len + 1);
-    for (char *p = buf + 1; *p != '\0'; p++) {
-        if (*p != '/')
-            continue;
-        *p = '\0';
-        mkdir(buf, 0777);
-        *p = '/';
-    }
-}
-
 const int dir_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// The folder that VELKARO_SIM_DIR names is the user's choice, shared or
-// not, links and all.
-static int open_given(const char *dir, store_dir *out)
-{
-    int fd = open(dir, dir_flags);
-    if (fd < 0 && errno == ENOENT) {
-        make_parents(dir);
-        mkdir(dir, 0777);
-        fd = open(dir, dir_flags);
-    }
-    fd = above_standard(fd);
-    if (fd < 0)
-        return -1;
-    out->fd = fd;
-    return 0;
-}
 
 static int refuse(const char *dir, const char *why)
 {
@@ -68,6 +34,67 @@ static int refuse_errno(const char *what, const char *dir, int error)
 {
     fprintf(stderr, "velkaro-sim: cannot %s state folder %s: %s\n", what, dir, strerror(error));
     return -1;
+}
+
+// Makes each missing parent of path, as mkdir -p would, into made (a copy
+// of path). Returns the length of the first parent it made, or 0 when it
+// made none; whatever fails shows when the folder itself is made.
+static size_t make_parents(const char *path, char (&made)[4096])
+{
+    size_t len = strlen(path);
+    if (len >= sizeof made)
+        return 0;
+    memcpy(made, path, len + 1);
+    size_t first = 0;
+    for (char *p = made + 1; *p != '\0'; p++) {
+        if (*p != '/')
+            continue;
+        *p = '\0';
+        if (mkdir(made, 0777) == 0 && first == 0)
+            first = static_cast<size_t>(p - made);
+        *p = '/';
+    }
+    return first;
+}
+
+// Removes, deepest first, the parents that make_parents made.
+static void remove_parents(char (&made)[4096], size_t first)
+{
+    if (first == 0)
+        return;
+    for (size_t at = strlen(made); at >= first; at--) {
+        if (made[at] != '/')
+            continue;
+        made[at] = '\0';
+        rmdir(made);
+    }
+}
+
+// The folder that VELKARO_SIM_DIR names is the user's choice, shared or
+// not, links and all. A folder that cannot be had leaves nothing behind.
+static int open_given(const char *dir, store_dir *out)
+{
+    int fd = open(dir, dir_flags);
+    if (fd < 0 && errno == ENOENT) {
+        char made[4096];
+        size_t first = make_parents(dir, made);
+        if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
+            int error = errno;
+            remove_parents(made, first);
+            return refuse_errno("make", dir, error);
+        }
+        fd = open(dir, dir_flags);
+        if (fd < 0) {
+            int error = errno;
+            rmdir(dir);
+            remove_parents(made, first);
+            return refuse_errno("open", dir, error);
+        }
+    }
+    if (fd < 0)
+        return refuse_errno("open", dir, errno);
+    out->fd = above_standard(fd);
+    return out->fd >= 0 ? 0 : refuse_errno("open", dir, errno);
 }
 
 // The default folder lies in shared ground, so it is the real user's own:
@@ -88,14 +115,18 @@ static int open_default(store_dir *out)
         return refuse_errno("name", tmp, ENAMETOOLONG);
 
     const int flags = dir_flags | O_NOFOLLOW;
-    int made = 0;
     int fd = open(dir, flags);
     if (fd < 0 && errno == ENOENT) {
-        make_parents(dir);
-        if (mkdir(dir, 0700) == 0)
-            made = 1;
-        else if (errno != EEXIST)
+        // The temporary folder is not made: parents made here would be open
+        // to anyone, who could then move the folder away. The folder is made
+        // 0700 whatever the umask, before it is opened; the change is
+        // refused, rather than followed, on a link.
+        if (mkdir(dir, 0700) == 0) {
+            if (fchmodat(AT_FDCWD, dir, 0700, AT_SYMLINK_NOFOLLOW) != 0)
+                return refuse(dir, "cannot be made private");
+        } else if (errno != EEXIST) {
             return refuse_errno("make", dir, errno);
+        }
         fd = open(dir, flags);
     }
     if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
@@ -115,9 +146,7 @@ static int open_default(store_dir *out)
         why = "cannot be examined";
     else if (st.st_uid != getuid())
         why = "belongs to another user";
-    else if (made && fchmod(fd, 0700) != 0) // 0700 whatever the umask
-        why = "cannot be made private";
-    else if (!made && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         why = "is writable by other users";
     if (why != nullptr) {
         close(fd);
@@ -215,7 +244,18 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
         // before its first value goes in: a run killed at any moment leaves
         // an empty file, which reads as a fresh channel, or a whole one, and
         // no file of any other name. Writers that size it at once agree.
-        int fd = open_channel_file(dir, name, O_RDWR | O_CREAT);
+        int fd = open_channel_file(dir, name, O_RDWR | O_CREAT | O_EXCL);
+        if (fd >= 0) {
+            // Whatever the umask, its maker can read and write what it made.
+            struct stat st {
+            };
+            if (fstat(fd, &st) != 0 || fchmod(fd, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) {
+                close(fd);
+                return -1;
+            }
+        } else if (errno == EEXIST) {
+            fd = open_channel_file(dir, name, O_RDWR);
+        }
         if (fd < 0)
             return -1;
         off_t size = channel_size(fd);
@@ -232,14 +272,60 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
     return pwrite(file->fd, &value, 1, static_cast<off_t>(offset)) == 1 ? 0 : -1;
 }
 
+// Whether a symbolic link may be followed: it is the user's own, or its
+// folder's owner's, who could have put anything there anyway. A link that
+// another user planted in a shared folder is not.
+static int trusted_link(const char *file)
+{
+    struct stat link {
+    };
+    if (lstat(file, &link) != 0 || !S_ISLNK(link.st_mode))
+        return 0;
+    if (link.st_uid == geteuid())
+        return 1;
+    char folder[4096] = ".";
+    const char *slash = strrchr(file, '/');
+    if (slash != nullptr) {
+        // "/name" lies in "/", "a/b/name" in "a/b".
+        size_t len = slash == file ? 1 : static_cast<size_t>(slash - file);
+        if (len >= sizeof folder)
+            return 0;
+        memcpy(folder, file, len);
+        folder[len] = '\0';
+    }
+    struct stat dir {
+    };
+    return stat(folder, &dir) == 0 && link.st_uid == dir.st_uid;
+}
+
+// Whether length more bytes would take the file past the size limit, where
+// the write would stop part-way through the line.
+static int over_size_limit(int fd, size_t length)
+{
+    struct rlimit limit {
+    };
+    struct stat st {
+    };
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<rlim_t>(st.st_size) + length > limit.rlim_cur;
+}
+
 void store_append_line(const char *file, const char *line, size_t length)
 {
-    // A FIFO without a reader is skipped rather than waited on.
-    int fd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    // A FIFO without a reader is skipped rather than waited on; a file is
+    // never made through a link.
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(file, flags | O_CREAT | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP && trusted_link(file))
+        fd = open(file, flags);
     if (fd < 0)
         return;
     // O_APPEND and a single write keep lines from concurrent runs whole.
-    ssize_t put = write(fd, line, length);
-    (void)put;
+    if (!over_size_limit(fd, length)) {
+        ssize_t put = write(fd, line, length);
+        (void)put;
+    }
     close(fd);
 }

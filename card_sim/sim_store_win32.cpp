@@ -4,34 +4,76 @@
 #include <cstring>
 #include <windows.h>
 
-// Makes each missing parent of path in turn; a drive or a parent that
-// exists already fails harmlessly, and the folder's own check tells whether
-// it all worked.
-static void make_parents(const char *path)
+typedef char folder_path[sizeof store_dir{}.path];
+
+// Makes each missing parent of path in turn, into made (a copy of path); a
+// drive or a parent that exists already fails harmlessly, and the folder's
+// own check tells whether it all worked. Returns the length of the first
+// parent it made, or 0 when it made none.
+static size_t make_parents(const char *path, folder_path &made)
 {
-    char buf[sizeof store_dir{}.path];
-    int n = snprintf(buf, sizeof buf, "%s", path);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf)
-        return;
-    for (char *p = buf + 1; *p != '\0'; p++) {
+    int n = snprintf(made, sizeof made, "%s", path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof made)
+        return 0;
+    size_t first = 0;
+    for (char *p = made + 1; *p != '\0'; p++) {
         if (*p != '/' && *p != '\\')
             continue;
         char saved = *p;
         *p = '\0';
-        CreateDirectoryA(buf, nullptr);
+        if (CreateDirectoryA(made, nullptr) && first == 0)
+            first = static_cast<size_t>(p - made);
         *p = saved;
+    }
+    return first;
+}
+
+// Removes, deepest first, the parents that make_parents made.
+static void remove_parents(folder_path &made, size_t first)
+{
+    if (first == 0)
+        return;
+    for (size_t at = strlen(made); at >= first; at--) {
+        if (made[at] != '/' && made[at] != '\\')
+            continue;
+        made[at] = '\0';
+        RemoveDirectoryA(made);
     }
 }
 
+// Makes dir, with its parents, when it is missing. Returns its attributes,
+// or INVALID_FILE_ATTRIBUTES with the last error set, having removed the
+// parents that it made.
 static DWORD make_dir(const char *dir)
 {
     DWORD attributes = GetFileAttributesA(dir);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        make_parents(dir);
-        CreateDirectoryA(dir, nullptr);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return attributes;
+    folder_path made;
+    size_t first = make_parents(dir, made);
+    if (CreateDirectoryA(dir, nullptr))
         attributes = GetFileAttributesA(dir);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        remove_parents(made, first);
+        SetLastError(error);
     }
     return attributes;
+}
+
+// One line that names the folder and the system's reason.
+static int refuse_error(const char *dir, DWORD error)
+{
+    char text[256];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' '))
+        n--;
+    if (n == 0)
+        n = static_cast<DWORD>(snprintf(text, sizeof text, "error %lu", error));
+    fprintf(stderr, "velkaro-sim: cannot make state folder %s: %.*s\n", dir, static_cast<int>(n),
+            text);
+    return -1;
 }
 
 // The default folder lies in GetTempPath, which is the user's own; a link
@@ -67,11 +109,13 @@ int store_open_dir(const char *dir, store_dir *out)
         return open_default(out);
     int n = snprintf(out->path, sizeof out->path, "%s", dir);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof out->path)
-        return -1;
+        return refuse_error(dir, ERROR_FILENAME_EXCED_RANGE);
     DWORD attributes = make_dir(dir);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-               ? 0
-               : -1;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return refuse_error(dir, GetLastError());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return refuse_error(dir, ERROR_DIRECTORY);
+    return 0;
 }
 
 void store_close_dir(store_dir *dir)

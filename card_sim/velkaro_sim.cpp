@@ -30,9 +30,9 @@ void trace(const char *file, const char *line, int length)
 const int32_t no_status = 0;
 
 // A knob that forces a status: a well-formed non-zero signed decimal in the
-// 32-bit range. Unset, empty or 0 forces nothing; anything else makes the
-// call fail with status_invalid, so that a harness that meant to force a
-// failure never changes the card by mistake.
+// 32-bit range. Unset, empty or a zero (0, 00, -0, +0) forces nothing;
+// anything else makes the call fail with status_invalid, so that a harness
+// that meant to force a failure never changes the card by mistake.
 int32_t forced_status(const char *name)
 {
     const char *text = getenv(name);
@@ -146,8 +146,8 @@ int32_t open_channel(int32_t span, int32_t chan)
     read_knobs();
     if (span < 1 || span > spans || chan < 1 || chan > chans)
         return -1;
-    const char *fail = getenv("VELKARO_SIM_FAIL_OPEN");
-    if (fail != nullptr && fail[0] != '\0' && strcmp(fail, "0") != 0)
+    // Read as the status knobs are: anything but unset, empty or zero fails.
+    if (forced_status("VELKARO_SIM_FAIL_OPEN") != no_status)
         return -1;
     int32_t fd = (span - 1) * chans + (chan - 1);
     const char *dir = getenv("VELKARO_SIM_DIR");

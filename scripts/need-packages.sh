@@ -9,8 +9,8 @@ need_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        echo "Missing Debian packages; install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        echo "Missing Debian packages; install them as root with:" >&2
+        echo "  apt-get install ${missing[*]}" >&2
         exit 1
     fi
     echo "Installing ${missing[*]}" >&2

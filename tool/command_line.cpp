@@ -1,75 +1,163 @@
 #include "command_line.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "numbers.h"
+
+// The operations, with the operands each takes: all hexadecimal, the first
+// `needed` of them required.
+struct operation {
+    const char *keyword;
+    int needed;
+    int most;
+    const char *operands[3];
+};
+
+enum { op_read, op_write, op_dump, op_modify };
+
+const operation operations[] = {
+    {"-fe_reg_read", 1, 1, {"register"}},
+    {"-fe_reg_write", 2, 2, {"register", "value"}},
+    {"-fe_reg_dump", 1, 2, {"first register", "last register"}},
+    {"-fe_reg_modify", 3, 3, {"register", "value", "mask"}},
+};
+
+const int first_operand = 4;
 
 static int is_help(const char *arg)
 {
     return strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "/?") == 0;
 }
 
+static int find_operation(const char *keyword)
+{
+    for (int i = 0; i < static_cast<int>(sizeof operations / sizeof operations[0]); i++) {
+        if (strcmp(keyword, operations[i].keyword) == 0)
+            return i;
+    }
+    return -1;
+}
+
+static int refuse(command_refusal *refusal, int argument, const char *expected)
+{
+    *refusal = command_refusal{argument, expected};
+    return command_not_understood;
+}
+
 // A dump's range: first, and last when given, else 256 registers on from
 // first, stopping at the last register there is.
-static int read_dump_range(int argc, const char *const *argv, fe_reg_req *req)
+static int dump_range(const uint32_t *operand, int given, fe_reg_req *req)
 {
-    if (argc < 5 || !hex_number(argv[4], &req->dump_first))
-        return command_not_understood;
-    uint64_t last = static_cast<uint64_t>(req->dump_first) + dump_default - 1;
-    if (argc >= 6) {
-        uint32_t given = 0;
-        if (!hex_number(argv[5], &given))
-            return command_not_understood;
-        last = given;
-    }
+    uint64_t last = given >= 2 ? operand[1] : static_cast<uint64_t>(operand[0]) + dump_default - 1;
     if (last > 0xFFFFFFFFU)
         last = 0xFFFFFFFFU;
-    if (last < req->dump_first)
+    if (last < operand[0])
         return command_dump_backwards;
-    if (last - req->dump_first >= dump_max)
+    if (last - operand[0] >= dump_max)
         return command_dump_too_long;
-    req->dump_last = static_cast<uint32_t>(last);
     req->do_dump = 1;
+    req->dump_first = operand[0];
+    req->dump_last = static_cast<uint32_t>(last);
     return command_request;
 }
 
 int read_command_line(int argc, const char *const *argv, fe_reg_req *request, int32_t *span,
-                      int32_t *chan)
+                      int32_t *chan, command_refusal *refusal)
 {
     if (argc >= 2 && is_help(argv[1]))
         return command_help;
     if (argc >= 2 && strcmp(argv[1], "--version") == 0)
         return command_version;
-    if (argc < 4)
+    if (argc < 4) {
+        const char *const missing[] = {"span", "span", "channel", "operation"};
+        *refusal = command_refusal{argc, missing[argc < 0 ? 0 : argc]};
         return command_too_short;
-
-    // An operand without a single digit is refused rather than read as 0:
-    // register 0 may be a live or clear-on-read register.
-    fe_reg_req req{};
-    if (strcmp(argv[3], "-fe_reg_read") == 0) {
-        if (argc < 5 || !hex_number(argv[4], &req.read_reg))
-            return command_not_understood;
-        req.do_read = 1;
-    } else if (strcmp(argv[3], "-fe_reg_write") == 0) {
-        if (argc < 6 || !hex_number(argv[4], &req.write_reg) ||
-            !hex_number(argv[5], &req.write_value))
-            return command_not_understood;
-        req.do_write = 1;
-    } else if (strcmp(argv[3], "-fe_reg_dump") == 0) {
-        int result = read_dump_range(argc, argv, &req);
-        if (result != command_request)
-            return result;
-    } else if (strcmp(argv[3], "-fe_reg_modify") == 0) {
-        if (argc < 7 || !hex_number(argv[4], &req.modify_reg) ||
-            !hex_number(argv[5], &req.modify_value) || !hex_number(argv[6], &req.modify_mask))
-            return command_not_understood;
-        req.do_modify = 1;
-    } else {
-        return command_not_understood;
     }
 
+    // Every number is checked, in the order given, before the range it
+    // makes is judged: a typing mistake is reported as one.
+    int32_t span_number = 0;
+    int32_t chan_number = 0;
+    if (!decimal_number(argv[1], &span_number))
+        return refuse(refusal, 1, "span");
+    if (!decimal_number(argv[2], &chan_number))
+        return refuse(refusal, 2, "channel");
+    int op = find_operation(argv[3]);
+    if (op < 0)
+        return refuse(refusal, 3, "operation");
+    const operation &o = operations[op];
+    uint32_t operand[3] = {0, 0, 0};
+    int given = argc - first_operand < o.most ? argc - first_operand : o.most;
+    if (given < o.needed)
+        return refuse(refusal, argc, o.operands[given]);
+    // An operand without a single digit is refused rather than read as 0:
+    // register 0 may be a live or clear-on-read register.
+    for (int i = 0; i < given; i++) {
+        if (!hex_number(argv[first_operand + i], &operand[i]))
+            return refuse(refusal, first_operand + i, o.operands[i]);
+    }
+
+    fe_reg_req req{};
+    switch (op) {
+    case op_read:
+        req.do_read = 1;
+        req.read_reg = operand[0];
+        break;
+    case op_write:
+        req.do_write = 1;
+        req.write_reg = operand[0];
+        req.write_value = operand[1];
+        break;
+    case op_dump: {
+        int result = dump_range(operand, given, &req);
+        if (result != command_request)
+            return result;
+        break;
+    }
+    default:
+        req.do_modify = 1;
+        req.modify_reg = operand[0];
+        req.modify_value = operand[1];
+        req.modify_mask = operand[2];
+        break;
+    }
     *request = req;
-    *span = decimal_number(argv[1]);
-    *chan = decimal_number(argv[2]);
+    *span = span_number;
+    *chan = chan_number;
     return command_request;
+}
+
+// An argument as given, in double quotes; bytes that a terminal could take
+// for a command are shown as \xHH.
+static void print_quoted(const char *arg)
+{
+    fputc('"', stderr);
+    for (const char *p = arg; *p != '\0'; p++) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
+            fprintf(stderr, "\\x%02X", static_cast<unsigned>(c));
+        else
+            fputc(c, stderr);
+    }
+    fputc('"', stderr);
+}
+
+void report_refusal(int argc, const char *const *argv, const command_refusal &refusal)
+{
+    fputs("feregtool: ", stderr);
+    if (refusal.argument >= argc) {
+        if (argc > 3)
+            fprintf(stderr, "%s: ", argv[3]);
+        fprintf(stderr, "missing %s", refusal.expected);
+    } else if (refusal.argument == 3) {
+        print_quoted(argv[3]);
+        fputs(" is not an operation (-fe_reg_read, -fe_reg_write, -fe_reg_dump, -fe_reg_modify)",
+              stderr);
+    } else {
+        fprintf(stderr, "%s ", refusal.expected);
+        print_quoted(argv[refusal.argument]);
+        fprintf(stderr, " is not a %s number", refusal.argument <= 2 ? "decimal" : "hexadecimal");
+    }
+    fputs("; see feregtool --help\n", stderr);
 }

@@ -22,9 +22,22 @@ const uint32_t dump_max = 65536;
 // Registers that a dump reads when its last register is not given.
 const uint32_t dump_default = 256;
 
+// Why a command line was not understood: the argument refused, as its index
+// in argv (argc when it is missing), and what was expected there ("span",
+// "operation", "register", "mask"...).
+struct command_refusal {
+    int argument;
+    const char *expected;
+};
+
 // Classifies argv without touching the card. The outputs are written only
-// when the result is command_request.
+// when the result is command_request; *refusal only when it is
+// command_too_short or command_not_understood.
 int read_command_line(int argc, const char *const *argv, fe_reg_req *request, int32_t *span,
-                      int32_t *chan);
+                      int32_t *chan, command_refusal *refusal);
+
+// Says on standard error, in one line, what a refused command line got
+// wrong, and where to read how it goes.
+void report_refusal(int argc, const char *const *argv, const command_refusal &refusal);
 
 #endif

@@ -13,14 +13,24 @@ int32_t chan_fd = -1;
 
 #define USAGE "Usage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n"
 
+// After the usage line, which stays as scripts have always seen it, one line
+// on standard error says what was wrong.
+static int refused(int argc, const char *const *argv, const command_refusal &refusal)
+{
+    output_flush();
+    report_refusal(argc, argv, refusal);
+    return output_finish(2);
+}
+
 int main(int argc, char *argv[])
 {
     int32_t span = 0;
     int32_t chan = 0;
+    command_refusal refusal{};
 
     output_setup();
 
-    switch (read_command_line(argc, argv, &fe_reg_request, &span, &chan)) {
+    switch (read_command_line(argc, argv, &fe_reg_request, &span, &chan, &refusal)) {
     case command_request:
         break;
     case command_help:
@@ -37,10 +47,10 @@ int main(int argc, char *argv[])
         return output_finish(2);
     case command_too_short:
         output(USAGE);
-        return output_finish(2);
+        return refused(argc, argv, refusal);
     default:
         output("\n" USAGE);
-        return output_finish(2);
+        return refused(argc, argv, refusal);
     }
 
     chan_fd = __velkaro_open_api_span_chan(span, chan);

@@ -29,29 +29,43 @@ static int skip_space_and_sign(const char **p)
     return negative;
 }
 
-int32_t decimal_number(const char *text)
+// After the digits: only white space to the end.
+static int only_space_left(const char *p)
 {
+    while (is_space(*p))
+        p++;
+    return *p == '\0';
+}
+
+int decimal_number(const char *text, int32_t *value)
+{
+    *value = 0;
     const char *p = text;
     int negative = skip_space_and_sign(&p);
 
     const uint32_t limit = negative ? 2147483648U : 2147483647U;
     uint32_t magnitude = 0;
+    int digits = 0;
     int overflow = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
+    for (; *p >= '0' && *p <= '9'; p++, digits++) {
         auto digit = static_cast<uint32_t>(*p - '0');
         if (magnitude > (limit - digit) / 10U)
             overflow = 1;
         else if (!overflow)
             magnitude = magnitude * 10U + digit;
     }
+    if (digits == 0 || !only_space_left(p))
+        return 0;
 
     if (overflow)
-        return negative ? INT32_MIN : INT32_MAX;
-    if (!negative)
-        return static_cast<int32_t>(magnitude);
-    if (magnitude == 2147483648U)
-        return INT32_MIN;
-    return -static_cast<int32_t>(magnitude);
+        *value = negative ? INT32_MIN : INT32_MAX;
+    else if (!negative)
+        *value = static_cast<int32_t>(magnitude);
+    else if (magnitude == 2147483648U)
+        *value = INT32_MIN;
+    else
+        *value = -static_cast<int32_t>(magnitude);
+    return 1;
 }
 
 int hex_number(const char *text, uint32_t *value)
@@ -59,23 +73,21 @@ int hex_number(const char *text, uint32_t *value)
     *value = 0;
     const char *p = text;
     int negative = skip_space_and_sign(&p);
-    // A bare "0x" reads as the digit 0 followed by other text.
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0)
         p += 2;
 
     uint32_t magnitude = 0;
     int digits = 0;
     int overflow = 0;
-    for (; hex_digit(*p) >= 0; p++) {
+    for (; hex_digit(*p) >= 0; p++, digits++) {
         if (magnitude > 0x0FFFFFFFU)
             overflow = 1;
         else
             magnitude = (magnitude << 4) | static_cast<uint32_t>(hex_digit(*p));
-        digits++;
     }
-
-    if (digits == 0)
+    if (digits == 0 || !only_space_left(p))
         return 0;
+
     if (overflow)
         *value = 0xFFFFFFFFU;
     else

@@ -1,18 +1,21 @@
-// The two conversions of command-line numbers.
+// The two conversions of command-line numbers. A number is the whole
+// argument: optional white space, the number, optional white space, and
+// nothing else, so that a typing mistake never reaches the card.
 #ifndef NUMBERS_H
 #define NUMBERS_H
 
 #include <cstdint>
 
-// Span and channel: leading white space, an optional sign, decimal digits up
-// to the first other character. No digits gives 0; out of range saturates at
-// the 32-bit signed bounds, as atoi does where long is 32 bits.
-int32_t decimal_number(const char *text);
+// Span and channel: an optional sign and decimal digits. Out of range
+// saturates at the 32-bit signed bounds. Returns 1 with *value set, or 0
+// with *value set to 0 when the argument is not such a number.
+int decimal_number(const char *text, int32_t *value);
 
-// Register and value, as "%x" reads them: leading white space, an optional
-// sign, an optional 0x or 0X, hexadecimal digits of either case. A negative
+// Register and value, as "%x" reads them: an optional sign, an optional 0x
+// or 0X followed by a digit, hexadecimal digits of either case. A negative
 // number wraps modulo 2^32; a magnitude beyond 32 bits gives 0xFFFFFFFF.
-// Returns 1 when at least one digit was read, else 0 with *value set to 0.
+// Returns 1 with *value set, or 0 with *value set to 0 when the argument is
+// not such a number.
 int hex_number(const char *text, uint32_t *value);
 
 #endif

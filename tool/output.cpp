@@ -31,8 +31,14 @@ void output_setup()
     // but on a buffer of our own rather than one from the heap.
     setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
 #endif
+
+    // A gone pipe reader or a file-size limit makes a write fail, which is
+    // reported; neither may end the run before or during a register write.
 #ifdef SIGPIPE
     signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

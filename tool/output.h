@@ -3,8 +3,9 @@
 #define OUTPUT_H
 
 // Buffers standard output without the heap, and keeps the process alive when
-// a pipe's reader leaves, so that a lost line is an error to report rather
-// than a signal that could stop a write half-way through the run.
+// a pipe's reader leaves or a file-size limit is reached, so that a lost
+// line is an error to report rather than a signal that could stop a write
+// half-way through the run.
 void output_setup();
 
 // printf to standard output, remembering why the first failed line failed:

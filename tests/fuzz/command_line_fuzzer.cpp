@@ -22,24 +22,35 @@ void fail(const char *what, const char *arg)
     abort();
 }
 
-int32_t reference_decimal(const char *text)
+// Whether only white space follows a number that the C library read.
+int only_space_after(const char *end)
 {
-    errno = 0;
-    long long v = strtoll(text, nullptr, 10);
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
+    while (isspace(static_cast<unsigned char>(*end)))
+        end++;
+    return *end == '\0';
 }
 
-// Returns 1 with the value when strtoull finds a digit, else 0.
+// Returns 1 with the value when the whole text is a decimal number to
+// strtoll, else 0.
+int reference_decimal(const char *text, int32_t *value)
+{
+    char *end = nullptr;
+    errno = 0;
+    long long v = strtoll(text, &end, 10);
+    if (end == text || !only_space_after(end))
+        return 0;
+    *value = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+    return 1;
+}
+
+// Returns 1 with the value when the whole text is a hexadecimal number to
+// strtoull, else 0.
 int reference_hex(const char *text, uint32_t *value)
 {
     char *end = nullptr;
     errno = 0;
     unsigned long long v = strtoull(text, &end, 16);
-    if (end == text)
+    if (end == text || !only_space_after(end))
         return 0;
     int overflow = errno == ERANGE;
     const char *p = text;
@@ -58,16 +69,31 @@ int reference_hex(const char *text, uint32_t *value)
 
 void check_number(const char *text)
 {
-    if (decimal_number(text) != reference_decimal(text))
+    int32_t got_decimal = 7;
+    int32_t want_decimal = 0;
+    int decimal_ok = reference_decimal(text, &want_decimal);
+    if (decimal_number(text, &got_decimal) != decimal_ok)
+        fail("decimal number recognised otherwise than by strtoll", text);
+    if (got_decimal != want_decimal)
         fail("decimal conversion differs from strtoll", text);
-    uint32_t got = 0;
+    uint32_t got = 7;
     uint32_t want = 0;
-    int got_digit = hex_number(text, &got);
-    int want_digit = reference_hex(text, &want);
-    if (got_digit != want_digit)
-        fail("hex digit detection differs from strtoull", text);
-    if (got != (want_digit ? want : 0U))
+    int hex_ok = reference_hex(text, &want);
+    if (hex_number(text, &got) != hex_ok)
+        fail("hex number recognised otherwise than by strtoull", text);
+    if (got != want)
         fail("hex conversion differs from strtoull", text);
+}
+
+// The hexadecimal operands from argv[4] on: the first refused one's index,
+// or 0 when all `count` are numbers.
+int reference_operands(const char *const *argv, int count, uint32_t *operand)
+{
+    for (int i = 0; i < count; i++) {
+        if (!reference_hex(argv[4 + i], &operand[i]))
+            return 4 + i;
+    }
+    return 0;
 }
 
 } // namespace
@@ -99,12 +125,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fe_reg_req req = untouched;
     int32_t span = 7;
     int32_t chan = 7;
-    int result = read_command_line(argc, argv, &req, &span, &chan);
+    command_refusal refusal{-1, nullptr};
+    int result = read_command_line(argc, argv, &req, &span, &chan, &refusal);
 
-    // What the command line should give, worked out from the references.
+    // What the command line should give, worked out from the references:
+    // the first argument that is wrong, in the order given, is refused.
     int want = command_not_understood;
+    int want_refused = -1;
     fe_reg_req want_req{};
+    int32_t want_span = 0;
+    int32_t want_chan = 0;
     const char *keyword = argc >= 4 ? argv[3] : "";
+    uint32_t operand[3] = {0, 0, 0};
     if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 ||
                       strcmp(argv[1], "/?") == 0)) {
         want = command_help;
@@ -112,52 +144,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         want = command_version;
     } else if (argc < 4) {
         want = command_too_short;
+        want_refused = argc;
+    } else if (!reference_decimal(argv[1], &want_span)) {
+        want_refused = 1;
+    } else if (!reference_decimal(argv[2], &want_chan)) {
+        want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
-        if (argc >= 5 && reference_hex(argv[4], &want_req.read_reg)) {
-            want_req.do_read = 1;
-            want = command_request;
-        }
+        want_refused = argc < 5 ? argc : reference_operands(argv, 1, operand);
+        want_req.do_read = 1;
+        want_req.read_reg = operand[0];
     } else if (strcmp(keyword, "-fe_reg_write") == 0) {
-        if (argc >= 6 && reference_hex(argv[4], &want_req.write_reg) &&
-            reference_hex(argv[5], &want_req.write_value)) {
-            want_req.do_write = 1;
-            want = command_request;
-        }
+        want_refused = argc < 6 ? argc : reference_operands(argv, 2, operand);
+        want_req.do_write = 1;
+        want_req.write_reg = operand[0];
+        want_req.write_value = operand[1];
     } else if (strcmp(keyword, "-fe_reg_dump") == 0) {
-        uint32_t first = 0;
-        uint32_t last = 0;
-        if (argc >= 5 && reference_hex(argv[4], &first) &&
-            (argc < 6 || reference_hex(argv[5], &last))) {
-            if (argc < 6)
-                last = first > 0xFFFFFFFFU - 255U ? 0xFFFFFFFFU : first + 255U;
-            if (last < first) {
-                want = command_dump_backwards;
-            } else if (static_cast<uint64_t>(last) - first + 1 > 65536U) {
-                want = command_dump_too_long;
-            } else {
-                want = command_request;
-                want_req.do_dump = 1;
-                want_req.dump_first = first;
-                want_req.dump_last = last;
-            }
+        want_refused = argc < 5 ? argc : reference_operands(argv, argc >= 6 ? 2 : 1, operand);
+        uint32_t first = operand[0];
+        uint32_t last = operand[1];
+        if (argc < 6)
+            last = first > 0xFFFFFFFFU - 255U ? 0xFFFFFFFFU : first + 255U;
+        if (want_refused == 0 && last < first) {
+            want = command_dump_backwards;
+        } else if (want_refused == 0 && static_cast<uint64_t>(last) - first + 1 > 65536U) {
+            want = command_dump_too_long;
+        } else {
+            want_req.do_dump = 1;
+            want_req.dump_first = first;
+            want_req.dump_last = last;
         }
     } else if (strcmp(keyword, "-fe_reg_modify") == 0) {
-        if (argc >= 7 && reference_hex(argv[4], &want_req.modify_reg) &&
-            reference_hex(argv[5], &want_req.modify_value) &&
-            reference_hex(argv[6], &want_req.modify_mask)) {
-            want_req.do_modify = 1;
-            want = command_request;
-        }
+        want_refused = argc < 7 ? argc : reference_operands(argv, 3, operand);
+        want_req.do_modify = 1;
+        want_req.modify_reg = operand[0];
+        want_req.modify_value = operand[1];
+        want_req.modify_mask = operand[2];
+    } else {
+        want_refused = 3;
     }
+    if (want_refused == 0 && want == command_not_understood)
+        want = command_request;
 
     if (result != want)
         fail("command line answered otherwise than its references say", keyword);
+    if ((result == command_too_short || result == command_not_understood) &&
+        refusal.argument != want_refused)
+        fail("refusal names another argument than its references say", keyword);
     if (result != command_request) {
         if (memcmp(&req, &untouched, sizeof req) != 0 || span != 7 || chan != 7)
             fail("refused command line changed the request", nullptr);
         return 0;
     }
-    if (span != reference_decimal(argv[1]) || chan != reference_decimal(argv[2]))
+    if (span != want_span || chan != want_chan)
         fail("span or channel differs from strtoll", argv[1]);
     if (memcmp(&req, &want_req, sizeof req) != 0)
         fail("request differs from its references", keyword);

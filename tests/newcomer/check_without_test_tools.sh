@@ -3,9 +3,11 @@
 # that lacks every optional test tool: the configure must say what it left
 # out and the rest must pass. Then, with every test tool required, the
 # configure must stop and name what is missing.
-# usage: check_without_test_tools.sh SOURCE_DIR CMAKE CTEST C_COMPILER CXX_COMPILER NINJA AR RANLIB STRIP
+# It uses the generator and the make program of the build it belongs to.
+# usage: check_without_test_tools.sh SOURCE_DIR CMAKE CTEST C_COMPILER CXX_COMPILER GENERATOR
+#                                    MAKE_PROGRAM AR RANLIB STRIP
 set -u
-src=$1 cmake=$2 ctest=$3
+src=$1 cmake=$2 ctest=$3 generator=$6
 scratch=$(mktemp -d)
 trap "rm -rf \"$scratch\"" EXIT
 passed=0 failed=0
@@ -35,8 +37,8 @@ says() { # TEXT: the last step's output holds TEXT, however CMake wrapped it
 
 # Every tool is hidden from the searches: the standard folders are ignored,
 # so the build tools are named by their full paths.
-without_tools=(-G Ninja -DCMAKE_C_COMPILER="$4" -DCMAKE_CXX_COMPILER="$5" -DCMAKE_MAKE_PROGRAM="$6"
-    -DCMAKE_AR="$7" -DCMAKE_RANLIB="$8" -DCMAKE_STRIP="$9"
+without_tools=(-G "$generator" -DCMAKE_C_COMPILER="$4" -DCMAKE_CXX_COMPILER="$5"
+    -DCMAKE_MAKE_PROGRAM="$7" -DCMAKE_AR="$8" -DCMAKE_RANLIB="$9" -DCMAKE_STRIP="${10}"
     "-DCMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/sbin;/sbin;/usr/local/bin"
     -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest"
     -DFEREGTOOL_CHECK_NEWCOMER_BUILD=OFF)

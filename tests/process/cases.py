@@ -34,6 +34,8 @@ class Case:
     verify: Optional[Callable] = None  # verify(work) returns problems found after the run
     stdout: Optional[str] = None  # "full", "closed" or "gone": see Runner.start
     umask: int = -1  # the run's umask; -1 keeps the runner's
+    fsize: Optional[int] = None  # the run's file-size limit in bytes (ulimit -f)
+    user: Optional[int] = None  # the id of another user to run as
     needs: tuple = ()  # "posix", "root": what the case needs of the target
     windows_err: Optional[bytes] = None  # stderr on Windows, where it differs
 
@@ -41,6 +43,10 @@ class Case:
 def fd(span, chan):
     """The simulated card's descriptor for a channel."""
     return (span - 1) * 31 + (chan - 1)
+
+
+def nothing_at(name):
+    return lambda work: [f"{name} was made"] if os.path.lexists(os.path.join(work, name)) else []
 
 
 def read_line(reg, data):
@@ -73,46 +79,86 @@ def read_ok(name, args, span, chan, reg, data=0, **kw):
                 trace=[opened(span, chan), read_trace(span, chan, reg, 0, data), closed(span, chan)], **kw)
 
 
-def usage(name, args, out=NEW_USAGE):
-    return Case(name, args, out=out, status=2, trace=[])
+def refusal(why):
+    return f"feregtool: {why}; see feregtool --help\n".encode()
+
+
+def missing(what, keyword=None):
+    return refusal((f"{keyword}: " if keyword else "") + f"missing {what}")
+
+
+def not_a_number(what, arg):
+    kind = "decimal" if what in ("span", "channel") else "hexadecimal"
+    return refusal(f'{what} "{arg}" is not a {kind} number')
+
+
+def not_an_operation(arg):
+    return refusal(f'"{arg}" is not an operation (-fe_reg_read, -fe_reg_write, -fe_reg_dump, -fe_reg_modify)')
+
+
+def usage(name, args, err, out=NEW_USAGE):
+    return Case(name, args, out=out, err=err, status=2, trace=[])
 
 
 USAGE_CASES = [
-    usage("no arguments", [], USAGE),
-    usage("span only", ["1"], USAGE),
-    usage("span and channel only", ["1", "3"], USAGE),
-    usage("read keyword without register", ["1", "3", "-fe_reg_read"]),
-    usage("write keyword without register", ["1", "3", "-fe_reg_write"]),
-    usage("write keyword without value", ["1", "3", "-fe_reg_write", "20"]),
-    usage("keyword in upper case", ["1", "3", "-FE_REG_READ", "1f"]),
-    usage("keyword shortened", ["1", "3", "-fe_reg", "1f"]),
-    usage("keyword with a suffix", ["1", "3", "-fe_reg_readx", "1f"]),
-    usage("keyword without its dash", ["1", "3", "fe_reg_read", "1f"]),
-    usage("empty keyword", ["1", "3", "", "1f"]),
-    usage("unknown keyword among five", ["1", "3", "-read", "1f", "2"]),
+    usage("no arguments", [], missing("span"), USAGE),
+    usage("span only", ["1"], missing("channel"), USAGE),
+    usage("span and channel only", ["1", "3"], missing("operation"), USAGE),
+    usage("read keyword without register", ["1", "3", "-fe_reg_read"], missing("register", "-fe_reg_read")),
+    usage("write keyword without register", ["1", "3", "-fe_reg_write"], missing("register", "-fe_reg_write")),
+    usage("write keyword without value", ["1", "3", "-fe_reg_write", "20"], missing("value", "-fe_reg_write")),
+    usage("keyword in upper case", ["1", "3", "-FE_REG_READ", "1f"], not_an_operation("-FE_REG_READ")),
+    usage("keyword shortened", ["1", "3", "-fe_reg", "1f"], not_an_operation("-fe_reg")),
+    usage("keyword with a suffix", ["1", "3", "-fe_reg_readx", "1f"], not_an_operation("-fe_reg_readx")),
+    usage("keyword without its dash", ["1", "3", "fe_reg_read", "1f"], not_an_operation("fe_reg_read")),
+    usage("keyword mistyped", ["1", "3", "-fe_reg_rd", "1f"], not_an_operation("-fe_reg_rd")),
+    usage("empty keyword", ["1", "3", "", "1f"], not_an_operation("")),
+    usage("unknown keyword among five", ["1", "3", "-read", "1f", "2"], not_an_operation("-read")),
+    # A control character in a refused argument is shown, not sent to the terminal.
+    usage("keyword with an escape character", ["1", "3", "-fe_reg_read\x1b[2J", "1f"],
+          not_an_operation("-fe_reg_read\\x1B[2J")),
     # An operand without any digit would otherwise address register 0.
-    usage("empty register", ["1", "3", "-fe_reg_read", ""]),
-    usage("blank register", ["1", "3", "-fe_reg_read", "   "]),
-    usage("sign alone as register", ["1", "3", "-fe_reg_read", "-"]),
-    usage("plus alone as register", ["1", "3", "-fe_reg_read", "+"]),
-    usage("register g", ["1", "3", "-fe_reg_read", "g"]),
-    usage("register reg20", ["1", "3", "-fe_reg_read", "reg20"]),
-    usage("register x1f", ["1", "3", "-fe_reg_read", "x1f"]),
-    usage("write register zz", ["1", "3", "-fe_reg_write", "zz", "5"]),
-    usage("write value zz", ["1", "3", "-fe_reg_write", "20", "zz"]),
-    usage("write value empty", ["1", "3", "-fe_reg_write", "20", ""]),
-    usage("write value sign alone", ["1", "3", "-fe_reg_write", "20", "-"]),
-    usage("bad register even with a bad span", ["x", "3", "-fe_reg_read", "g"]),
-    usage("dump keyword without register", ["1", "3", "-fe_reg_dump"]),
-    usage("dump of register g", ["1", "3", "-fe_reg_dump", "g"]),
-    usage("dump to register zz", ["1", "3", "-fe_reg_dump", "20", "zz"]),
-    usage("dump to an empty register", ["1", "3", "-fe_reg_dump", "20", ""]),
-    usage("modify without mask", ["1", "3", "-fe_reg_modify", "20", "1"]),
-    usage("modify without value", ["1", "3", "-fe_reg_modify", "20"]),
-    usage("modify of register x", ["1", "3", "-fe_reg_modify", "x", "1", "1"]),
-    usage("modify with mask g", ["1", "3", "-fe_reg_modify", "20", "1", "g"]),
-    usage("dump keyword in upper case", ["1", "3", "-FE_REG_DUMP", "0"]),
-    usage("version keyword in the keyword place", ["1", "3", "--version", "0"]),
+    usage("empty register", ["1", "3", "-fe_reg_read", ""], not_a_number("register", "")),
+    usage("blank register", ["1", "3", "-fe_reg_read", "   "], not_a_number("register", "   ")),
+    usage("sign alone as register", ["1", "3", "-fe_reg_read", "-"], not_a_number("register", "-")),
+    usage("plus alone as register", ["1", "3", "-fe_reg_read", "+"], not_a_number("register", "+")),
+    usage("register g", ["1", "3", "-fe_reg_read", "g"], not_a_number("register", "g")),
+    usage("register reg20", ["1", "3", "-fe_reg_read", "reg20"], not_a_number("register", "reg20")),
+    usage("register x1f", ["1", "3", "-fe_reg_read", "x1f"], not_a_number("register", "x1f")),
+    usage("write register zz", ["1", "3", "-fe_reg_write", "zz", "5"], not_a_number("register", "zz")),
+    usage("write value zz", ["1", "3", "-fe_reg_write", "20", "zz"], not_a_number("value", "zz")),
+    usage("write value empty", ["1", "3", "-fe_reg_write", "20", ""], not_a_number("value", "")),
+    usage("write value sign alone", ["1", "3", "-fe_reg_write", "20", "-"], not_a_number("value", "-")),
+    # A number is the whole argument: a mistake after the first digit is
+    # refused rather than read up to it.
+    usage("write register with a letter O", ["1", "3", "-fe_reg_write", "4O", "55"], not_a_number("register", "4O")),
+    usage("register with trailing text", ["1", "3", "-fe_reg_read", "1fh"], not_a_number("register", "1fh")),
+    usage("register 0x alone", ["1", "3", "-fe_reg_read", "0x"], not_a_number("register", "0x")),
+    usage("register 0x and no digit", ["1", "3", "-fe_reg_read", "0xg"], not_a_number("register", "0xg")),
+    usage("write value with trailing text", ["1", "3", "-fe_reg_write", "20", "5a5a!"],
+          not_a_number("value", "5a5a!")),
+    usage("span in hexadecimal", ["0x1", "3", "-fe_reg_read", "1f"], not_a_number("span", "0x1")),
+    usage("span with trailing text", ["2x", "3", "-fe_reg_read", "1"], not_a_number("span", "2x")),
+    usage("span without digits", ["x", "3", "-fe_reg_read", "1"], not_a_number("span", "x")),
+    usage("span 0x10", ["0x10", "3", "-fe_reg_read", "1"], not_a_number("span", "0x10")),
+    usage("channel with trailing text", ["1", "3x", "-fe_reg_read", "1"], not_a_number("channel", "3x")),
+    usage("empty channel", ["1", "", "-fe_reg_write", "1", "2"], not_a_number("channel", "")),
+    usage("bad span is named before a bad register", ["x", "3", "-fe_reg_read", "g"], not_a_number("span", "x")),
+    usage("dump keyword without register", ["1", "3", "-fe_reg_dump"], missing("first register", "-fe_reg_dump")),
+    usage("dump of register g", ["1", "3", "-fe_reg_dump", "g"], not_a_number("first register", "g")),
+    usage("dump to register zz", ["1", "3", "-fe_reg_dump", "20", "zz"], not_a_number("last register", "zz")),
+    usage("dump to an empty register", ["1", "3", "-fe_reg_dump", "20", ""], not_a_number("last register", "")),
+    # The range is judged only once every number is well formed.
+    usage("backwards dump with a bad span", ["1x", "3", "-fe_reg_dump", "20", "10"], not_a_number("span", "1x")),
+    usage("modify without mask", ["1", "3", "-fe_reg_modify", "20", "1"], missing("mask", "-fe_reg_modify")),
+    usage("modify without value", ["1", "3", "-fe_reg_modify", "20"], missing("value", "-fe_reg_modify")),
+    usage("modify of register x", ["1", "3", "-fe_reg_modify", "x", "1", "1"], not_a_number("register", "x")),
+    usage("modify with mask g", ["1", "3", "-fe_reg_modify", "20", "1", "g"], not_a_number("mask", "g")),
+    usage("dump keyword in upper case", ["1", "3", "-FE_REG_DUMP", "0"], not_an_operation("-FE_REG_DUMP")),
+    usage("version keyword in the keyword place", ["1", "3", "--version", "0"], not_an_operation("--version")),
+    # The usage line reaches a shared pipe before the line that says why.
+    Case("usage before its reason on a shared pipe", ["1", "3", "-fe_reg_read", "g"], merged=True,
+         out=NEW_USAGE + not_a_number("register", "g"), status=2, trace=[]),
 ]
 
 READ_CASES = [
@@ -124,14 +170,13 @@ READ_CASES = [
     read_ok("register with 0X", ["1", "3", "-fe_reg_read", "0X1f"], 1, 3, 0x1F),
     read_ok("register with leading blanks", ["1", "3", "-fe_reg_read", "  \t1f"], 1, 3, 0x1F),
     read_ok("register with plus", ["1", "3", "-fe_reg_read", "+1f"], 1, 3, 0x1F),
-    read_ok("register with trailing text", ["1", "3", "-fe_reg_read", "1fh"], 1, 3, 0x1F),
-    read_ok("register 0x alone is 0", ["1", "3", "-fe_reg_read", "0x"], 1, 3, 0),
+    read_ok("register with trailing blanks", ["1", "3", "-fe_reg_read", "1f \t"], 1, 3, 0x1F),
+    read_ok("register 0x0", ["1", "3", "-fe_reg_read", "0x0"], 1, 3, 0),
     read_ok("register with many leading zeros", ["1", "3", "-fe_reg_read", "000000000000ffff"],
             1, 3, 0xFFFF),
     read_ok("arguments after the register ignored", ["1", "3", "-fe_reg_read", "1f", "zz", "-x"],
             1, 3, 0x1F),
-    read_ok("span with trailing text", ["2x", "3", "-fe_reg_read", "1"], 2, 3, 1),
-    read_ok("span with blanks and sign", [" +8", "31", "-fe_reg_read", "1"], 8, 31, 1),
+    read_ok("span with blanks and sign", [" +8 ", "31", "-fe_reg_read", "1"], 8, 31, 1),
     read_ok("channel 010 is decimal ten", ["1", "010", "-fe_reg_read", "1"], 1, 10, 1),
     read_ok("other channels are separate", ["1", "4", "-fe_reg_read", "1f"], 1, 4, 0x1F, 0,
             before=[["1", "3", "-fe_reg_write", "1f", "0a"], ["2", "3", "-fe_reg_write", "1f", "0b"]]),
@@ -177,7 +222,7 @@ FAILURE_CASES = [
          env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1,
          trace=["open span=1 chan=3 -> -1"],
          after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0))]),
-    Case("span x gives 0, which the card refuses", ["x", "3", "-fe_reg_read", "1"],
+    Case("span 0, which the card refuses", ["0", "3", "-fe_reg_read", "1"],
          out=OPEN_FAILED, status=1, trace=["open span=0 chan=3 -> -1"]),
     Case("span 9 does not exist", ["9", "1", "-fe_reg_read", "1"],
          out=OPEN_FAILED, status=1, trace=["open span=9 chan=1 -> -1"]),
@@ -224,11 +269,21 @@ for knob in ["abc", "99999999999", "-2147483649", "-5 ", " -5", "--5", "5x", "0x
              trace=[opened(1, 3), write_trace(1, 3, 0x20, 0x66, -22), closed(1, 3)],
              after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0x55))]),
     ]
+# Every knob reads a number the same way: any zero is unset.
+for zero in ["0", "00", "-0", "+0"]:
+    FAILURE_CASES += [
+        read_ok(f"read status {zero!r} forces nothing", ["1", "3", "-fe_reg_read", "20"], 1, 3, 0x20,
+                env={"VELKARO_SIM_READ_STATUS": zero}),
+        read_ok(f"open failure {zero!r} forces nothing", ["1", "3", "-fe_reg_read", "20"], 1, 3, 0x20,
+                env={"VELKARO_SIM_FAIL_OPEN": zero}),
+    ]
 FAILURE_CASES += [
-    read_ok("read status 0 forces nothing", ["1", "3", "-fe_reg_read", "20"], 1, 3, 0x20,
-            env={"VELKARO_SIM_READ_STATUS": "0"}),
     read_ok("empty read status forces nothing", ["1", "3", "-fe_reg_read", "20"], 1, 3, 0x20,
             env={"VELKARO_SIM_READ_STATUS": ""}),
+    Case("open refused by any non-zero number", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_FAIL_OPEN": "-7"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+    Case("open refused by a knob that is not a number", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_FAIL_OPEN": "yes"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
     Case("lowest write status", ["1", "3", "-fe_reg_write", "20", "1"],
          env={"VELKARO_SIM_WRITE_STATUS": "-2147483648"}, out=write_line(0x20, 1),
          err=b"Error, velkaro_fe_reg_write failed -2147483648\n", status=1,
@@ -246,24 +301,31 @@ def default_folder(work):
     return os.path.join(work, "tmp", f"velkaro-sim-{os.getuid()}")
 
 
-def default_folder_made_private(runner, work):
-    """Under umask 000 the card still makes its default folder 0700, and
-    uses it from one run to the next."""
-    env = runner.env(None, None, default_folder_env(work))
-    problems = []
-    out, err, status = runner.run(["2", "4", "-fe_reg_write", "10", "3c"], env, umask=0)
-    if (out, err, status) != (runner.expected_text(write_line(0x10, 0x3C)), b"", 0):
-        problems.append(f"write: {out!r} {err!r} status {status}")
-    folder = default_folder(work)
-    if not os.path.isdir(folder) or os.path.islink(folder):
-        return problems + [f"no folder {folder}: {os.listdir(os.path.join(work, 'tmp'))}"]
-    mode = stat.S_IMODE(os.lstat(folder).st_mode)
-    if mode != 0o700:
-        problems.append(f"default folder has mode {mode:o}")
-    out, err, status = runner.run(["2", "4", "-fe_reg_read", "10"], env)
-    if (out, status) != (runner.expected_text(read_line(0x10, 0x3C)), 0):
-        problems.append(f"read back: {out!r} {err!r} status {status}")
-    return problems
+def default_folder_made_private(umask, user=None):
+    def check(runner, work):
+        """Under any umask the card makes its default folder 0700, and uses
+        it from one run to the next; user, when given, is another user to
+        run as, for whom the folder's mode is not bypassed as for root."""
+        env = runner.env(None, None, default_folder_env(work))
+        if user is not None:
+            os.chmod(work, 0o755)
+            os.chmod(os.path.join(work, "tmp"), 0o1777)
+        uid = os.getuid() if user is None else user
+        problems = []
+        out, err, status = runner.run(["2", "4", "-fe_reg_write", "10", "3c"], env, umask=umask, user=user)
+        if (out, err, status) != (runner.expected_text(write_line(0x10, 0x3C)), b"", 0):
+            problems.append(f"write: {out!r} {err!r} status {status}")
+        folder = os.path.join(work, "tmp", f"velkaro-sim-{uid}")
+        if not os.path.isdir(folder) or os.path.islink(folder):
+            return problems + [f"no folder {folder}: {os.listdir(os.path.join(work, 'tmp'))}"]
+        mode = stat.S_IMODE(os.lstat(folder).st_mode)
+        if mode != 0o700:
+            problems.append(f"default folder has mode {mode:o}")
+        out, err, status = runner.run(["2", "4", "-fe_reg_read", "10"], env, user=user)
+        if (out, status) != (runner.expected_text(read_line(0x10, 0x3C)), 0):
+            problems.append(f"read back: {out!r} {err!r} status {status}")
+        return problems
+    return check
 
 
 def planted_default_folder(make):
@@ -299,7 +361,16 @@ def refused_default(name, make, why, **kw):
 
 
 DEFAULT_FOLDER_CASES = [
-    Case("default folder is made private", [], check=default_folder_made_private, needs=("posix",)),
+    Case("default folder is made private under umask 0", [], check=default_folder_made_private(0),
+         needs=("posix",)),
+    Case("default folder is made private under umask 0477", [], check=default_folder_made_private(0o477, 65534),
+         needs=("posix", "root")),
+    # The temporary folder is the system's: parents made by the card would
+    # be open to anyone.
+    Case("missing temporary folder is not made", ["1", "3", "-fe_reg_write", "1f", "1"], umask=0,
+         env={"VELKARO_SIM_DIR": None, "TMPDIR": "{work}/no/such/tmp"}, out=OPEN_FAILED, status=1,
+         err=b"velkaro-sim: cannot make state folder {work}/no/such/tmp/velkaro-sim-{uid}: No such file or directory\n",
+         trace=["open span=1 chan=3 -> -1"], verify=nothing_at("no"), needs=("posix",)),
     refused_default("link planted as default folder", link_to_elsewhere, b"is a symbolic link",
                     verify=lambda work: [f"written through the link: {os.listdir(os.path.join(work, 'elsewhere'))}"]
                     if os.listdir(os.path.join(work, "elsewhere")) else [], needs=("posix",)),
@@ -487,6 +558,7 @@ def help_text(runner, work):
     want = [b"feregtool span chan -fe_reg_read reg", b"feregtool span chan -fe_reg_write reg value",
             b"feregtool span chan -fe_reg_dump first [last]", b"feregtool span chan -fe_reg_modify reg value mask",
             b"--version", b"hexadecimal", b"Exit status: 0", b"standard output could not be written",
+            b"A number is the whole", b"or a dump's range was refused", b"must not overlap",
             b"velkaro-sim-UID", b"feregtool(1)"]
     problems += [f"help lacks {w!r}" for w in want if w not in first]
     if not first.startswith(runner.expected_text(b"Usage: feregtool span chan -fe_reg_read reg\n")):
@@ -501,8 +573,9 @@ HELP_CASES = [
     Case("version", ["--version"], out=f"feregtool {project_version()}\n".encode(), trace=[]),
     Case("version with more arguments", ["--version", "3", "-fe_reg_read", "1f"],
          out=f"feregtool {project_version()}\n".encode(), trace=[]),
-    Case("help is taken only as argument one", ["1", "--help"], out=USAGE, status=2, trace=[]),
-    Case("help in upper case is not help", ["--HELP"], out=USAGE, status=2, trace=[]),
+    Case("help is taken only as argument one", ["1", "--help"], out=USAGE, err=missing("operation"),
+         status=2, trace=[]),
+    Case("help in upper case is not help", ["--HELP"], out=USAGE, err=missing("channel"), status=2, trace=[]),
     Case("help to a full device", ["--help"], stdout="full", err=lost("No space left on device"), status=1,
          trace=[]),
 ]
@@ -539,8 +612,14 @@ LOST_OUTPUT_CASES = [
     Case("failed open to a full device", ["1", "3", "-fe_reg_read", "20"], stdout="full",
          env={"VELKARO_SIM_FAIL_OPEN": "1"}, err=lost("No space left on device"), status=1,
          trace=["open span=1 chan=3 -> -1"]),
+    # A file-size limit makes the output's write fail; the run goes on, the
+    # register write is made, and the run says why its output is short.
+    Case("write with output over the file-size limit", ["1", "3", "-fe_reg_write", "8", "a5"], fsize=16,
+         before=[["1", "3", "-fe_reg_write", "8", "0"]], out=write_line(8, 0xA5)[:16],
+         err=lost("File too large"), status=1, needs=("posix",),
+         after=[(["1", "3", "-fe_reg_read", "8"], read_line(8, 0xA5))]),
     Case("usage to a full device stays status 2", ["1", "3"], stdout="full",
-         err=lost("No space left on device"), status=2, trace=[]),
+         err=missing("operation") + lost("No space left on device"), status=2, trace=[]),
 ]
 
 
@@ -663,8 +742,24 @@ def victim_unchanged(size, name="victim"):
     return verify
 
 
-def nothing_at(name):
-    return lambda work: [f"{name} was made"] if os.path.lexists(os.path.join(work, name)) else []
+def planted_trace_link(target, link_owner, folder_owner):
+    """A link shared/trace.log to work/target, made by link_owner in a
+    sticky folder open to all that folder_owner owns. The target, when it
+    is "victim", is a file of 19 bytes filled with 0x5A; "trace", an empty
+    file (a link is followed only to a file that exists)."""
+    def prepare(work):
+        if target == "victim":
+            put_file(os.path.join(work, target), 19)
+        if target == "trace":
+            put_file(os.path.join(work, target), 0)
+        shared = os.path.join(work, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        os.chown(shared, folder_owner, -1)
+        link = os.path.join(shared, "trace.log")
+        os.symlink(os.path.join(work, target), link)
+        os.lchown(link, link_owner, -1)
+    return prepare
 
 
 def fifo_in_place_of_channel_state(work):
@@ -731,11 +826,28 @@ def killed_writers(runner, work):
 
 
 BAD_STATE_CASES = [
+    # On Windows the reason is the system's message for the error, here in
+    # wine's words.
     Case("state folder is a file", ["1", "3", "-fe_reg_read", "1f"], prepare=file_at("state"),
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"],
+         err=b"velkaro-sim: cannot open state folder {work}/state: Not a directory\n",
+         windows_err=b"velkaro-sim: cannot make state folder {winwork}\\state: Directory name invalid.\n"),
     Case("state folder cannot be made", ["1", "3", "-fe_reg_write", "1f", "1"],
          prepare=file_at("blocker"), env={"VELKARO_SIM_DIR": "{work}/blocker/state"},
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"],
+         err=b"velkaro-sim: cannot open state folder {work}/blocker/state: Not a directory\n",
+         windows_err=b"velkaro-sim: cannot make state folder {winwork}\\blocker\\state: Path not found.\n"),
+    Case("state folder that cannot be made leaves no parents behind", ["1", "3", "-fe_reg_write", "1f", "1"],
+         env={"VELKARO_SIM_DIR": "{work}/new/parents/" + "x" * 300},
+         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"],
+         err=b"velkaro-sim: cannot make state folder {work}/new/parents/" + b"x" * 300 + b": File name too long\n",
+         verify=nothing_at("new"), needs=("posix",)),
+    Case("state folder that cannot be opened", ["1", "3", "-fe_reg_read", "1f"],
+         prepare=lambda work: os.makedirs(os.path.join(work, "locked", "state"), mode=0o700),
+         env={"VELKARO_SIM_DIR": "{work}/locked/state"}, user=65534,
+         out=OPEN_FAILED, status=1, trace=None,
+         err=b"velkaro-sim: cannot open state folder {work}/locked/state: Permission denied\n",
+         needs=("posix", "root")),
     refused_read("truncated channel state", prepare=channel_state_of_size(100),
                  verify=channel_state_unchanged(100)),
     refused_write("write to truncated channel state", prepare=channel_state_of_size(100),
@@ -768,6 +880,46 @@ BAD_STATE_CASES = [
     Case("trace FIFO without a reader is skipped", ["1", "3", "-fe_reg_read", "1f"],
          env={"VELKARO_SIM_TRACE": "{work}/fifo"}, prepare=lambda work: os.mkfifo(os.path.join(work, "fifo")),
          out=read_line(0x1F, 0), needs=("posix",)),
+    # Over a file-size limit: a trace line that does not fit is skipped
+    # whole, a channel file that cannot grow fails the access, and the run
+    # is never ended by the signal.
+    Case("trace line over the file-size limit is skipped", ["1", "3", "-fe_reg_write", "20", "a5"], fsize=60,
+         before=[["1", "3", "-fe_reg_write", "20", "0"]], out=write_line(0x20, 0xA5),
+         trace=[opened(1, 3), closed(1, 3)], needs=("posix",),
+         after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0xA5))]),
+    Case("register past the file-size limit", ["1", "3", "-fe_reg_write", "8000", "a5"], fsize=1024,
+         before=[["1", "3", "-fe_reg_write", "20", "1"]], out=write_line(0x8000, 0xA5),
+         err=b"Error, velkaro_fe_reg_write failed -5\n", status=1, needs=("posix",),
+         trace=[opened(1, 3), write_trace(1, 3, 0x8000, 0xA5, -5), closed(1, 3)],
+         after=[(["1", "3", "-fe_reg_read", "8000"], read_line(0x8000, 0))]),
+    Case("first write of a channel over the file-size limit", ["1", "3", "-fe_reg_write", "20", "a5"],
+         fsize=1024, out=write_line(0x20, 0xA5), err=b"Error, velkaro_fe_reg_write failed -5\n", status=1,
+         trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xA5, -5), closed(1, 3)], needs=("posix",),
+         after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0))]),
+    # A trace path whose last part is a link is followed only when the link
+    # is the user's own or its folder's owner's.
+    Case("trace link planted by another user is not followed", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
+         prepare=planted_trace_link("victim", 65534, 0), verify=victim_unchanged(19), needs=("posix", "root")),
+    Case("dangling trace link of another user makes no file", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
+         prepare=planted_trace_link("made-by-link", 65534, 0), verify=nothing_at("made-by-link"),
+         needs=("posix", "root")),
+    Case("dangling trace link of one's own makes no file either", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
+         prepare=planted_trace_link("made-by-link", os.getuid(), os.getuid()), verify=nothing_at("made-by-link"),
+         needs=("posix",)),
+    Case("trace link of one's own is followed", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
+         prepare=planted_trace_link("trace", os.getuid(), os.getuid()),
+         trace=[opened(1, 3), read_trace(1, 3, 0x1F, 0, 0), closed(1, 3)], needs=("posix",)),
+    Case("trace link of the folder's owner is followed", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
+         prepare=planted_trace_link("trace", 65534, 65534),
+         trace=[opened(1, 3), read_trace(1, 3, 0x1F, 0, 0), closed(1, 3)], needs=("posix", "root")),
+    Case("trace to /dev/stderr", ["1", "3", "-fe_reg_read", "1f"], env={"VELKARO_SIM_TRACE": "/dev/stderr"},
+         out=read_line(0x1F, 0), needs=("posix",),
+         err=("\n".join([opened(1, 3), read_trace(1, 3, 0x1F, 0, 0), closed(1, 3)]) + "\n").encode()),
     Case("trace file that cannot be opened", ["1", "3", "-fe_reg_read", "1f"],
          env={"VELKARO_SIM_TRACE": "{work}/no/such/folder/trace"}, out=read_line(0x1F, 0)),
     Case("trace path that is a folder", ["1", "3", "-fe_reg_write", "1f", "7"],

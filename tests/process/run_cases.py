@@ -9,6 +9,7 @@ EMULATOR is the command that runs a cross-built TOOL (wine64, qemu-i386).
 """
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -49,26 +50,39 @@ class Runner:
                 env[key] = self.host_path(value) if is_path else value
         return env
 
-    def start(self, args, env, merged=False, stdout=None, umask=-1):
+    def start(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None):
         """stdout, when given, is where standard output goes instead of a
         file that is read back: "full" (/dev/full), "closed" (no stream at
-        all) or "gone" (a pipe whose reader has left)."""
+        all) or "gone" (a pipe whose reader has left). fsize is a file-size
+        limit in bytes, as ulimit -f sets it. user is the id of another user
+        to run as (with setpriv)."""
         # Output goes to files, not pipes: wine's server inherits the
         # streams and would hold a pipe open for seconds after the run.
         err = tempfile.TemporaryFile()
         out = err if merged else tempfile.TemporaryFile()
-        target, close_stdout, pipe_end = out, None, None
+        # Under a file-size limit standard error is a pipe, so that the line
+        # saying why the output is short is not cut by the same limit.
+        err_target = subprocess.PIPE if fsize is not None and not merged else err
+        target, pipe_end = out, None
+
+        def in_child():
+            if stdout == "closed":
+                os.close(1)
+            if fsize is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+
         if stdout == "full":
             target = pipe_end = open("/dev/full", "wb")
         elif stdout == "closed":
-            target, close_stdout = None, lambda: os.close(1)
+            target = None
         elif stdout == "gone":
             reader, writer = os.pipe()
             os.close(reader)
             target = pipe_end = writer
-        proc = subprocess.Popen(self.command + list(args), stdin=subprocess.DEVNULL,
-                                stdout=target, stderr=err, env=env, umask=umask,
-                                preexec_fn=close_stdout)
+        as_user = [] if user is None else ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
+        proc = subprocess.Popen(as_user + self.command + list(args), stdin=subprocess.DEVNULL,
+                                stdout=target, stderr=err_target, env=env, umask=umask,
+                                preexec_fn=in_child)
         if pipe_end is not None:
             if isinstance(pipe_end, int):
                 os.close(pipe_end)
@@ -89,6 +103,9 @@ class Runner:
         for f in (out, err):
             f.seek(0)
             texts.append(f.read())
+        if proc.stderr is not None:
+            texts[1] = proc.stderr.read()
+            proc.stderr.close()
         out.close()
         err.close()
         if out is err:
@@ -101,9 +118,9 @@ class Runner:
         never prints such a line."""
         return self.windows and status != 0 and err.startswith(b"wine client error")
 
-    def run(self, args, env, merged=False, stdout=None, umask=-1):
+    def run(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None):
         for _ in range(3):
-            out, err, status = self.finish(self.start(args, env, merged, stdout, umask))
+            out, err, status = self.finish(self.start(args, env, merged, stdout, umask, fsize, user))
             if not self.emulator_failed(err, status):
                 break
             print(f"  (wine failed to start {args}, run again: {err!r})")
@@ -139,7 +156,7 @@ def check_case(runner, case, work):
              for key, value in case.env.items()}
     env = runner.env(state_dir, trace_file, extra)
     out, err, status = runner.run(case.args, env, merged=case.merged, stdout=case.stdout,
-                                  umask=case.umask)
+                                  umask=case.umask, fsize=case.fsize, user=case.user)
 
     def differ(what, got, want):
         if got != want:
@@ -148,7 +165,8 @@ def check_case(runner, case, work):
     differ("stdout", out, runner.expected_text(case.out))
     if not case.merged:
         want_err = case.windows_err if runner.windows and case.windows_err is not None else case.err
-        want_err = want_err.replace(b"{work}", work.encode()).replace(b"{uid}", str(os.getuid()).encode())
+        want_err = (want_err.replace(b"{work}", work.encode()).replace(b"{uid}", str(os.getuid()).encode())
+                    .replace(b"{winwork}", runner.host_path(work).encode()))
         differ("stderr", err, runner.expected_text(want_err))
     differ("exit status", status, case.status)
     if case.trace is not None:
@@ -201,7 +219,10 @@ def main(argv):
             passed += 1
             print(f"ok   {case.name}")
     print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
-    return 1 if failed else 0
+    if failed:
+        return 1
+    # Nothing run at all is a skip, which ctest shows as one.
+    return 77 if skipped and not passed else 0
 
 
 if __name__ == "__main__":

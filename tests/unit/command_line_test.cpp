@@ -14,6 +14,7 @@ struct Outcome {
     fe_reg_req request;
     int32_t span;
     int32_t chan;
+    command_refusal refusal;
 };
 
 // Sentinels show whether the outputs were touched.
@@ -22,15 +23,15 @@ const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
 Outcome classify(std::vector<const char *> args)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, 7, 7};
-    o.code =
-        read_command_line(static_cast<int>(args.size()), args.data(), &o.request, &o.span, &o.chan);
+    Outcome o{-1, untouched, 7, 7, {-1, nullptr}};
+    o.code = read_command_line(static_cast<int>(args.size()), args.data(), &o.request, &o.span,
+                               &o.chan, &o.refusal);
     return o;
 }
 
 TEST(ReadCommandLine, FormsARequest)
 {
-    Outcome o = classify({"2x", "010", "-fe_reg_read", "0x1F", "ignored"});
+    Outcome o = classify({" 2 ", "010", "-fe_reg_read", "0x1F", "ignored"});
     EXPECT_EQ(o.code, command_request);
     EXPECT_EQ(o.span, 2);
     EXPECT_EQ(o.chan, 10);
@@ -40,7 +41,7 @@ TEST(ReadCommandLine, FormsARequest)
     EXPECT_EQ(o.request.write_reg, 0U);
     EXPECT_EQ(o.request.write_value, 0U);
 
-    o = classify({"x", "-3", "-fe_reg_write", "20", "1ff", "zz"});
+    o = classify({"+0", "-3", "-fe_reg_write", "20", "1ff", "zz"});
     EXPECT_EQ(o.code, command_request);
     EXPECT_EQ(o.span, 0);
     EXPECT_EQ(o.chan, -3);
@@ -56,26 +57,49 @@ struct RefusedCase {
     int code;
 };
 
+struct NamedRefusal {
+    std::vector<const char *> args;
+    int code;
+    int argument; // in argv, the program name being 0
+    const char *expected;
+};
+
+// Each refusal names the first argument that is wrong, in the order given,
+// or the first one missing.
 TEST(ReadCommandLine, RefusesWithoutTouchingTheOutputs)
 {
-    const RefusedCase cases[] = {
-        {{}, command_too_short},
-        {{"1"}, command_too_short},
-        {{"1", "3"}, command_too_short},
-        {{"1", "3", "-fe_reg_read"}, command_not_understood},
-        {{"1", "3", "-fe_reg_write", "20"}, command_not_understood},
-        {{"1", "3", "-FE_REG_READ", "1f"}, command_not_understood},
-        {{"1", "3", "-fe_reg_rea", "1f"}, command_not_understood},
-        {{"1", "3", "-fe_reg_read ", "1f"}, command_not_understood},
-        {{"1", "3", "", "1f", "2"}, command_not_understood},
-        {{"1", "3", "-fe_reg_read", "g"}, command_not_understood},
-        {{"1", "3", "-fe_reg_read", ""}, command_not_understood},
-        {{"1", "3", "-fe_reg_write", "reg20", "5"}, command_not_understood},
-        {{"1", "3", "-fe_reg_write", "20", "-"}, command_not_understood},
+    const NamedRefusal cases[] = {
+        {{}, command_too_short, 1, "span"},
+        {{"1"}, command_too_short, 2, "channel"},
+        {{"1", "3"}, command_too_short, 3, "operation"},
+        {{"1", "3", "-fe_reg_read"}, command_not_understood, 4, "register"},
+        {{"1", "3", "-fe_reg_write", "20"}, command_not_understood, 5, "value"},
+        {{"1", "3", "-FE_REG_READ", "1f"}, command_not_understood, 3, "operation"},
+        {{"1", "3", "-fe_reg_rea", "1f"}, command_not_understood, 3, "operation"},
+        {{"1", "3", "-fe_reg_read ", "1f"}, command_not_understood, 3, "operation"},
+        {{"1", "3", "", "1f", "2"}, command_not_understood, 3, "operation"},
+        {{"1", "3", "-fe_reg_read", "g"}, command_not_understood, 4, "register"},
+        {{"1", "3", "-fe_reg_read", ""}, command_not_understood, 4, "register"},
+        {{"1", "3", "-fe_reg_write", "reg20", "5"}, command_not_understood, 4, "register"},
+        {{"1", "3", "-fe_reg_write", "20", "-"}, command_not_understood, 5, "value"},
+        // A typing mistake after the first digit is refused, not read up to it.
+        {{"1", "3", "-fe_reg_write", "4O", "55"}, command_not_understood, 4, "register"},
+        {{"1", "3", "-fe_reg_write", "43", "0x1O"}, command_not_understood, 5, "value"},
+        {{"1", "3", "-fe_reg_read", "1fh"}, command_not_understood, 4, "register"},
+        {{"1", "3", "-fe_reg_read", "0x"}, command_not_understood, 4, "register"},
+        {{"0x1", "3", "-fe_reg_read", "1f"}, command_not_understood, 1, "span"},
+        {{"2x", "3", "-fe_reg_read", "1f"}, command_not_understood, 1, "span"},
+        {{"x", "3", "-fe_reg_read", "1f"}, command_not_understood, 1, "span"},
+        {{"1", "", "-fe_reg_read", "1f"}, command_not_understood, 2, "channel"},
+        {{"1", "3x", "-fe_reg_rd", "g"}, command_not_understood, 2, "channel"},
+        {{"x", "3", "-fe_reg_read", "g"}, command_not_understood, 1, "span"},
+        {{"1", "3", "-fe_reg_modify", "20", "1"}, command_not_understood, 6, "mask"},
     };
     for (const auto &c : cases) {
         Outcome o = classify(c.args);
         EXPECT_EQ(o.code, c.code) << c.args.size() << " arguments";
+        EXPECT_EQ(o.refusal.argument, c.argument) << c.args.size() << " arguments";
+        EXPECT_STREQ(o.refusal.expected, c.expected) << c.args.size() << " arguments";
         EXPECT_EQ(o.span, 7);
         EXPECT_EQ(o.chan, 7);
         EXPECT_EQ(memcmp(&o.request, &untouched, sizeof untouched), 0);
@@ -107,6 +131,9 @@ TEST(ReadCommandLine, DumpRange)
         {{"1", "3", "-fe_reg_dump", "20", ""}, command_not_understood, 0, 0},
         // A last register of no digit is refused before the range is.
         {{"1", "3", "-fe_reg_dump", "20", "zz"}, command_not_understood, 0, 0},
+        // So is a bad span: the range is judged once every number is read.
+        {{"x", "3", "-fe_reg_dump", "20", "1f"}, command_not_understood, 0, 0},
+        {{"1", "3z", "-fe_reg_dump", "0", "-1"}, command_not_understood, 0, 0},
     };
     for (const auto &c : cases) {
         Outcome o = classify(c.args);

@@ -8,48 +8,58 @@ namespace
 
 struct DecimalCase {
     const char *text;
+    int well_formed;
     int32_t want;
 };
 
-TEST(DecimalNumber, ReadsTheLeadingNumberAndSaturates)
+TEST(DecimalNumber, ReadsTheWholeArgumentAndSaturates)
 {
     const DecimalCase cases[] = {
-        {"0", 0},
-        {"42", 42},
-        {"  7", 7},
-        {"\t\n\v\f\r9", 9},
-        {"+5", 5},
-        {"-5", -5},
-        {"2x", 2},
-        {"1 2", 1},
-        {"010", 10},
-        {"0x10", 0},
-        {"00000000000000000000012", 12},
-        {"x", 0},
-        {"", 0},
-        {"-", 0},
-        {"+-1", 0},
-        {"- 1", 0},
-        {"2147483647", INT32_MAX},
-        {"2147483648", INT32_MAX},
-        {"-2147483647", -2147483647},
-        {"-2147483648", INT32_MIN},
-        {"-2147483649", INT32_MIN},
-        {"99999999999999999999999", INT32_MAX},
-        {"-99999999999999999999999", INT32_MIN},
-        {"4294967297", INT32_MAX},
+        {"0", 1, 0},
+        {"42", 1, 42},
+        {"  7", 1, 7},
+        {"7 \t", 1, 7},
+        {"\t\n\v\f\r9\r\n", 1, 9},
+        {"+5", 1, 5},
+        {"-5", 1, -5},
+        {"-0", 1, 0},
+        {"010", 1, 10},
+        {"00000000000000000000012", 1, 12},
+        {"2147483647", 1, INT32_MAX},
+        {"2147483648", 1, INT32_MAX},
+        {"-2147483647", 1, -2147483647},
+        {"-2147483648", 1, INT32_MIN},
+        {"-2147483649", 1, INT32_MIN},
+        {"99999999999999999999999", 1, INT32_MAX},
+        {"-99999999999999999999999", 1, INT32_MIN},
+        {"4294967297", 1, INT32_MAX},
+        // Anything but the number is refused, and gives 0.
+        {"2x", 0, 0},
+        {"1 2", 0, 0},
+        {"0x10", 0, 0},
+        {"99999999999x", 0, 0},
+        {"x", 0, 0},
+        {"", 0, 0},
+        {" ", 0, 0},
+        {"-", 0, 0},
+        {"+-1", 0, 0},
+        {"- 1", 0, 0},
+        {"1.0", 0, 0},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(decimal_number(c.text), c.want) << '"' << c.text << '"';
+    for (const auto &c : cases) {
+        int32_t value = 0x5A5A5A5A;
+        EXPECT_EQ(decimal_number(c.text, &value), c.well_formed) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.want) << '"' << c.text << '"';
+    }
 }
 
 struct HexCase {
     const char *text;
-    int has_digit;
+    int well_formed;
     uint32_t want;
 };
 
-TEST(HexNumber, ReadsLikeScanfHex)
+TEST(HexNumber, ReadsTheWholeArgumentLikeScanfHex)
 {
     const HexCase cases[] = {
         {"1f", 1, 0x1F},
@@ -57,14 +67,12 @@ TEST(HexNumber, ReadsLikeScanfHex)
         {"0x1F", 1, 0x1F},
         {"0X1f", 1, 0x1F},
         {"  \t1f", 1, 0x1F},
+        {"1f  \r\n", 1, 0x1F},
         {"+1f", 1, 0x1F},
-        {"1fh", 1, 0x1F},
         {"0000000000000000001f", 1, 0x1F},
         {"0", 1, 0},
-        {"0x", 1, 0},
-        {"0xg", 1, 0},
-        {"-0x", 1, 0},
-        {"0x0x1", 1, 0},
+        {"-0", 1, 0},
+        {"0x0", 1, 0},
         {"ffffffff", 1, 0xFFFFFFFF},
         {"0xFFFFFFFF", 1, 0xFFFFFFFF},
         {"-1", 1, 0xFFFFFFFF},
@@ -74,22 +82,34 @@ TEST(HexNumber, ReadsLikeScanfHex)
         {"-100000000", 1, 0xFFFFFFFF},
         {"123456789abcdef0123", 1, 0xFFFFFFFF},
         {"12345", 1, 0x12345},
+        // Every character a hexadecimal digit: a number, whatever was meant.
+        {"0b1010", 1, 0xB1010},
+        // Anything but the number is refused, and gives 0.
+        {"1fh", 0, 0},
+        {"4O", 0, 0},
+        {"0x", 0, 0},
+        {"-0x", 0, 0},
+        {"0xg", 0, 0},
+        {"0x0x1", 0, 0},
+        {"1 2", 0, 0},
+        {"123456789abcdef0123z", 0, 0},
+        {"", 0, 0},
+        {" ", 0, 0},
+        {"\t", 0, 0},
+        {"-", 0, 0},
+        {"+", 0, 0},
+        {"+-1", 0, 0},
+        {"--1", 0, 0},
+        {"- 1", 0, 0},
+        {"g", 0, 0},
+        {"reg20", 0, 0},
+        {"x1f", 0, 0},
+        {"zz", 0, 0},
     };
     for (const auto &c : cases) {
         uint32_t value = 0xDEADBEEF;
-        EXPECT_EQ(hex_number(c.text, &value), c.has_digit) << '"' << c.text << '"';
+        EXPECT_EQ(hex_number(c.text, &value), c.well_formed) << '"' << c.text << '"';
         EXPECT_EQ(value, c.want) << '"' << c.text << '"';
-    }
-}
-
-TEST(HexNumber, RefusesTextWithoutADigit)
-{
-    const char *const texts[] = {"",    " ",   "\t", "-",     "+",   "+-1",
-                                 "--1", "- 1", "g",  "reg20", "x1f", "zz"};
-    for (const char *text : texts) {
-        uint32_t value = 0xDEADBEEF;
-        EXPECT_EQ(hex_number(text, &value), 0) << '"' << text << '"';
-        EXPECT_EQ(value, 0U) << '"' << text << '"';
     }
 }
 

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Checks the quick-start commands as a newcomer meets them, in a copy of the
+# tree: scripts/feregtool builds once and is quiet after that, and a user
+# who is not root is told to install missing packages as root (a minimal
+# Debian has no sudo).
+# usage: check_scripts.sh SOURCE_DIR
+set -u
+src=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+passed=0 failed=0
+
+check() { # DESCRIPTION GOT WANT
+    if [ "$2" = "$3" ]; then
+        passed=$((passed + 1))
+        echo "ok   $1"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $1"
+        echo "  got:  $(printf '%q' "$2")"
+        echo "  want: $(printf '%q' "$3")"
+    fi
+}
+
+# The tree as a clone has it, without any build.
+(cd "$src" && git ls-files -z 2>/dev/null | xargs -0 cp --parents -t "$scratch" 2>/dev/null) ||
+    (cd "$src" && tar --exclude=./build -cf - . | tar -xf - -C "$scratch")
+export VELKARO_SIM_DIR=$scratch/state
+want=$'\nFE READ Reg=0x001F Data=00'
+
+out=$("$scratch/scripts/feregtool" 1 3 -fe_reg_read 1f 2>"$scratch/first.err")
+check "first run builds, then reads" "$?:$out" "0:$want"
+out=$("$scratch/scripts/feregtool" 1 3 -fe_reg_read 1f 2>"$scratch/second.err")
+check "second run reads" "$?:$out" "0:$want"
+check "second run says nothing of the build" "$(cat "$scratch/second.err")" ""
+
+# Not root: the missing package is named, with the command to run as root.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 755 "$scratch"
+fi
+err=$("${as_user[@]}" bash -c '. "$1/scripts/need-packages.sh"; need_packages feregtool-no-such-package' \
+    sh "$scratch" 2>&1 >/dev/null)
+check "a user who is not root is told to install as root" "$err" \
+    $'Missing Debian packages; install them as root with:\n  apt-get install feregtool-no-such-package'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
