@@ -22,11 +22,19 @@ check() { # DESCRIPTION GOT WANT
     fi
 }
 
-# The tree as a clone has it, without any build.
-(cd "$src" && git ls-files -z 2>/dev/null | xargs -0 cp --parents -t "$scratch" 2>/dev/null) ||
-    (cd "$src" && tar --exclude=./build -cf - . | tar -xf - -C "$scratch")
+# The tree without any build.
+(cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | tar -xf - -C "$scratch"
 export VELKARO_SIM_DIR=$scratch/state
 want=$'\nFE READ Reg=0x001F Data=00'
+
+# A first configure that fails says why, and leaves nothing behind that
+# would stop the next run from configuring again.
+cp "$scratch/CMakeLists.txt" "$scratch/CMakeLists.good"
+echo 'message(FATAL_ERROR "broken on purpose")' >>"$scratch/CMakeLists.txt"
+out=$("$scratch/scripts/feregtool" 1 3 -fe_reg_read 1f 2>"$scratch/broken.err")
+check "a configure that fails fails the run" "$?:$out" "1:"
+check "and says why" "$(grep -c 'broken on purpose' "$scratch/broken.err")" 1
+mv "$scratch/CMakeLists.good" "$scratch/CMakeLists.txt"
 
 out=$("$scratch/scripts/feregtool" 1 3 -fe_reg_read 1f 2>"$scratch/first.err")
 check "first run builds, then reads" "$?:$out" "0:$want"
