@@ -12,18 +12,7 @@
 # BENCH_LOOP_RUNS those of the loop (20 native; emulated, 0 skips it).
 # Needs valgrind and hyperfine (apt-get install valgrind hyperfine).
 set -eu
-# A path to the emulator is made absolute, as the benchmark runs elsewhere.
-emulator=${2:-}
-case $emulator in
-*/*) emulator=$(cd "$(dirname "$emulator")" && pwd)/$(basename "$emulator") ;;
-esac
-if [ -z "$emulator" ]; then
-    . "$(dirname "$0")/setup.sh" "${1:-}" "" valgrind hyperfine python3
-    runs=${BENCH_RUNS:-1000} loop_runs=${BENCH_LOOP_RUNS:-20}
-else
-    . "$(dirname "$0")/setup.sh" "$1" "$emulator" hyperfine python3
-    runs=${BENCH_RUNS:-20} loop_runs=${BENCH_LOOP_RUNS:-0}
-fi
+. "$(dirname "$0")/setup.sh" "${1:-}" "${2:-}" hyperfine python3
 
 dump_cmd="$tool 1 3 -fe_reg_dump 0"
 read_cmd="$tool 1 3 -fe_reg_read 1f"

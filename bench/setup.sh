@@ -5,10 +5,23 @@
 # 0x1F of span 1, channel 3 written, and sets $tool (the command that runs
 # it, emulator and all), $work (removed at exit) and instructions().
 # usage: . bench/setup.sh BUILD_DIR EMULATOR COMMAND...
+# Sets $runs and $loop_runs too: BENCH_RUNS, or 1,000 runs of each command
+# natively and 20 under an emulator; BENCH_LOOP_RUNS, or 20 runs of a shell
+# loop natively and none under an emulator. Natively valgrind is needed.
 bench_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$bench_top/build/default}
+# A path to the emulator is made absolute, as the benchmark runs elsewhere.
 emulator=$2
+case $emulator in
+*/*) emulator=$(cd "$(dirname "$emulator")" && pwd)/$(basename "$emulator") ;;
+esac
 shift 2
+if [ -z "$emulator" ]; then
+    set -- valgrind "$@"
+    runs=${BENCH_RUNS:-1000} loop_runs=${BENCH_LOOP_RUNS:-20}
+else
+    runs=${BENCH_RUNS:-20} loop_runs=${BENCH_LOOP_RUNS:-0}
+fi
 for cmd in "$@"; do
     command -v "$cmd" >/dev/null || { echo "missing: $cmd" >&2; exit 1; }
 done

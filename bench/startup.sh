@@ -5,7 +5,7 @@
 #   bench/startup.sh [BUILD_DIR]        (default: build/default)
 # Needs valgrind, hyperfine and GNU time (apt-get install valgrind hyperfine time).
 set -eu
-. "$(dirname "$0")/setup.sh" "${1:-}" "" valgrind callgrind_annotate hyperfine /usr/bin/time python3
+. "$(dirname "$0")/setup.sh" "${1:-}" "" callgrind_annotate hyperfine /usr/bin/time python3
 read_cmd="$tool 1 3 -fe_reg_read 1f"
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }

@@ -5,22 +5,26 @@
 
 #include "numbers.h"
 
-// The operations, with the operands each takes: all hexadecimal, the first
-// `needed` of them required.
+// The operations, with the operands each takes: the first `needed` of them
+// required; hexadecimal numbers, or a file for those that read one.
 struct operation {
     const char *keyword;
+    int op;
     int needed;
     int most;
+    int takes_file;
     const char *operands[3];
 };
 
-enum { op_read, op_write, op_dump, op_modify };
-
 const operation operations[] = {
-    {"-fe_reg_read", 1, 1, {"register"}},
-    {"-fe_reg_write", 2, 2, {"register", "value"}},
-    {"-fe_reg_dump", 1, 2, {"first register", "last register"}},
-    {"-fe_reg_modify", 3, 3, {"register", "value", "mask"}},
+    {"-fe_reg_read", op_read, 1, 1, 0, {"register"}},
+    {"-fe_reg_write", op_write, 2, 2, 0, {"register", "value"}},
+    {"-fe_reg_dump", op_dump, 1, 2, 0, {"first register", "last register"}},
+    {"-fe_reg_modify", op_modify, 3, 3, 0, {"register", "value", "mask"}},
+    {"-fe_reg_save", op_save, 1, 2, 0, {"first register", "last register"}},
+    {"-fe_reg_compare", op_compare, 1, 1, 1, {"file"}},
+    {"-fe_reg_load", op_load, 1, 1, 1, {"file"}},
+    {"-fe_reg_verify", op_verify, 2, 3, 0, {"register", "value", "mask"}},
 };
 
 const int first_operand = 4;
@@ -30,13 +34,13 @@ static int is_help(const char *arg)
     return strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "/?") == 0;
 }
 
-static int find_operation(const char *keyword)
+static const operation *find_operation(const char *keyword)
 {
-    for (int i = 0; i < static_cast<int>(sizeof operations / sizeof operations[0]); i++) {
-        if (strcmp(keyword, operations[i].keyword) == 0)
-            return i;
+    for (const operation &o : operations) {
+        if (strcmp(keyword, o.keyword) == 0)
+            return &o;
     }
-    return -1;
+    return nullptr;
 }
 
 static int refuse(command_refusal *refusal, int argument, const char *expected)
@@ -45,9 +49,9 @@ static int refuse(command_refusal *refusal, int argument, const char *expected)
     return command_not_understood;
 }
 
-// A dump's range: first, and last when given, else 256 registers on from
-// first, stopping at the last register there is.
-static int dump_range(const uint32_t *operand, int given, fe_reg_req *req)
+// A range of registers: first, and last when given, else 256 registers on
+// from first, stopping at the last register there is.
+static int register_range(const uint32_t *operand, int given, fe_reg_req *req)
 {
     uint64_t last = given >= 2 ? operand[1] : static_cast<uint64_t>(operand[0]) + dump_default - 1;
     if (last > 0xFFFFFFFFU)
@@ -56,14 +60,13 @@ static int dump_range(const uint32_t *operand, int given, fe_reg_req *req)
         return command_dump_backwards;
     if (last - operand[0] >= dump_max)
         return command_dump_too_long;
-    req->do_dump = 1;
-    req->dump_first = operand[0];
-    req->dump_last = static_cast<uint32_t>(last);
+    req->first = operand[0];
+    req->last = static_cast<uint32_t>(last);
     return command_request;
 }
 
-int read_command_line(int argc, const char *const *argv, fe_reg_req *request, int32_t *span,
-                      int32_t *chan, command_refusal *refusal)
+int read_command_line(int argc, const char *const *argv, fe_reg_req *request,
+                      command_refusal *refusal)
 {
     if (argc >= 2 && is_help(argv[1]))
         return command_help;
@@ -77,29 +80,27 @@ int read_command_line(int argc, const char *const *argv, fe_reg_req *request, in
 
     // Every number is checked, in the order given, before the range it
     // makes is judged: a typing mistake is reported as one.
-    int32_t span_number = 0;
-    int32_t chan_number = 0;
-    if (!decimal_number(argv[1], &span_number))
+    fe_reg_req req{};
+    if (!decimal_number(argv[1], &req.span))
         return refuse(refusal, 1, "span");
-    if (!decimal_number(argv[2], &chan_number))
+    if (!decimal_number(argv[2], &req.chan))
         return refuse(refusal, 2, "channel");
-    int op = find_operation(argv[3]);
-    if (op < 0)
+    const operation *o = find_operation(argv[3]);
+    if (o == nullptr)
         return refuse(refusal, 3, "operation");
-    const operation &o = operations[op];
-    uint32_t operand[3] = {0, 0, 0};
-    int given = argc - first_operand < o.most ? argc - first_operand : o.most;
-    if (given < o.needed)
-        return refuse(refusal, argc, o.operands[given]);
+    int given = argc - first_operand < o->most ? argc - first_operand : o->most;
+    if (given < o->needed)
+        return refuse(refusal, argc, o->operands[given]);
     // An operand without a single digit is refused rather than read as 0:
     // register 0 may be a live or clear-on-read register.
-    for (int i = 0; i < given; i++) {
+    uint32_t operand[3] = {0, 0, 0xFF};
+    for (int i = 0; i < given && !o->takes_file; i++) {
         if (!hex_number(argv[first_operand + i], &operand[i]))
-            return refuse(refusal, first_operand + i, o.operands[i]);
+            return refuse(refusal, first_operand + i, o->operands[i]);
     }
 
-    fe_reg_req req{};
-    switch (op) {
+    req.op = o->op;
+    switch (o->op) {
     case op_read:
         req.do_read = 1;
         req.read_reg = operand[0];
@@ -109,22 +110,24 @@ int read_command_line(int argc, const char *const *argv, fe_reg_req *request, in
         req.write_reg = operand[0];
         req.write_value = operand[1];
         break;
-    case op_dump: {
-        int result = dump_range(operand, given, &req);
+    case op_dump:
+    case op_save: {
+        int result = register_range(operand, given, &req);
         if (result != command_request)
             return result;
         break;
     }
-    default:
-        req.do_modify = 1;
-        req.modify_reg = operand[0];
-        req.modify_value = operand[1];
-        req.modify_mask = operand[2];
+    case op_compare:
+    case op_load:
+        req.file = argv[first_operand];
+        break;
+    default: // modify, verify (whose mask is FF when not given)
+        req.reg = operand[0];
+        req.value = operand[1];
+        req.mask = operand[2];
         break;
     }
     *request = req;
-    *span = span_number;
-    *chan = chan_number;
     return command_request;
 }
 
@@ -152,8 +155,7 @@ void report_refusal(int argc, const char *const *argv, const command_refusal &re
         fprintf(stderr, "missing %s", refusal.expected);
     } else if (refusal.argument == 3) {
         print_quoted(argv[3]);
-        fputs(" is not an operation (-fe_reg_read, -fe_reg_write, -fe_reg_dump, -fe_reg_modify)",
-              stderr);
+        fputs(" is not an operation", stderr);
     } else {
         fprintf(stderr, "%s ", refusal.expected);
         print_quoted(argv[refusal.argument]);

@@ -12,14 +12,14 @@ enum {
     command_not_understood = 2,
     command_help = 3,           // argument 1 is --help, -h or /?
     command_version = 4,        // argument 1 is --version
-    command_dump_backwards = 5, // a dump's last register is below its first
-    command_dump_too_long = 6   // a dump of more than dump_max registers
+    command_dump_backwards = 5, // a range's last register is below its first
+    command_dump_too_long = 6   // a range of more than dump_max registers
 };
 
-// The most registers that one dump reads.
+// The most registers that one dump or save reads.
 const uint32_t dump_max = 65536;
 
-// Registers that a dump reads when its last register is not given.
+// Registers that a dump or save reads when its last register is not given.
 const uint32_t dump_default = 256;
 
 // Why a command line was not understood: the argument refused, as its index
@@ -30,11 +30,11 @@ struct command_refusal {
     const char *expected;
 };
 
-// Classifies argv without touching the card. The outputs are written only
+// Classifies argv without touching the card. *request is written only
 // when the result is command_request; *refusal only when it is
 // command_too_short or command_not_understood.
-int read_command_line(int argc, const char *const *argv, fe_reg_req *request, int32_t *span,
-                      int32_t *chan, command_refusal *refusal);
+int read_command_line(int argc, const char *const *argv, fe_reg_req *request,
+                      command_refusal *refusal);
 
 // Says on standard error, in one line, what a refused command line got
 // wrong, and where to read how it goes.

@@ -5,31 +5,46 @@
 
 #include <cstdint>
 
-// One operation is asked for; its flag is 1 and its operands are filled in.
+// The operations.
+enum { op_none, op_read, op_write, op_dump, op_modify, op_save, op_compare, op_load, op_verify };
+
+// One operation is asked for. Read and write keep the flags and fields they
+// were first given; every operation names itself in op, and has its
+// operands in the fields that its comment names.
 struct fe_reg_req {
     int32_t do_read;
     uint32_t read_reg;
     int32_t do_write;
     uint32_t write_reg;
     uint32_t write_value; // echoed whole; only the low 8 bits are written
-    int32_t do_dump;
-    uint32_t dump_first;
-    uint32_t dump_last; // at least dump_first, at most 65,535 above it
-    int32_t do_modify;
-    uint32_t modify_reg;
-    uint32_t modify_value; // only the low 8 bits count
-    uint32_t modify_mask;  // only the low 8 bits count
+    int32_t op;
+    uint32_t first; // dump, save: at least first, at most 65,535 above it
+    uint32_t last;
+    uint32_t reg;     // modify, verify
+    uint32_t value;   // modify, verify: only the low 8 bits count
+    uint32_t mask;    // modify, verify: only the low 8 bits count
+    const char *file; // compare, load: a path, or "-" for standard input
+    int32_t span;     // the channel opened, as given to the open
+    int32_t chan;
 };
 
 extern fe_reg_req fe_reg_request;
 extern int32_t chan_fd;
 
-// Performs the requested operation on chan_fd and prints its result.
-// Returns 0, or the non-zero status of the register function that failed.
-int32_t fe_reg_access();
+// The exit statuses of a run.
+enum {
+    exit_done = 0,
+    exit_failed = 1,  // the card refused an access, or output was lost
+    exit_refused = 2, // the command line or a register set was refused
+    exit_differs = 3  // the card answered, but not as expected
+};
 
-// Each operation returns 0, or the status of the first access that failed.
-// A failed access is reported on standard error by the operation.
+// Performs the requested operation on chan_fd and prints its result.
+// Returns the run's exit status: exit_done, exit_failed or exit_differs.
+int fe_reg_access();
+
+// Each operation below returns 0, or the status of the first access that
+// failed, which it has reported on standard error.
 
 // Reads reg into *data and prints the read line.
 int32_t fe_reg_read(uint32_t reg, uint8_t *data);
@@ -42,6 +57,22 @@ int32_t fe_reg_dump(uint32_t first, uint32_t last);
 
 // Reads reg, then writes back its bits outside mask and value's inside it.
 int32_t fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask);
+
+// Reads registers first to last, in ascending order, as a register set.
+int32_t fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last);
+
+// Writes each register of the set read from file, in the file's order,
+// stopping at the first write that fails.
+int32_t fe_reg_load(const char *file);
+
+// The two that can find the card other than expected return an exit status.
+
+// Reads each register of the set read from file and prints those that
+// differ from it.
+int fe_reg_compare();
+
+// Reads reg and checks the bits that mask sets against value's.
+int fe_reg_verify(uint32_t reg, uint32_t value, uint32_t mask);
 
 // The line that reports a failed velkaro_fe_reg_read.
 void report_read_failure(int32_t status);

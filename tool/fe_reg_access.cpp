@@ -1,17 +1,35 @@
 #include "fe_reg.h"
 
-int32_t fe_reg_access()
+int fe_reg_access()
 {
     const fe_reg_req &req = fe_reg_request;
-    if (req.do_read != 0) {
-        uint8_t data = 0;
-        return fe_reg_read(req.read_reg, &data);
+    uint8_t data = 0;
+    int32_t status = 0;
+    switch (req.op) {
+    case op_read:
+        status = fe_reg_read(req.read_reg, &data);
+        break;
+    case op_write:
+        status = fe_reg_write(req.write_reg, req.write_value);
+        break;
+    case op_dump:
+        status = fe_reg_dump(req.first, req.last);
+        break;
+    case op_modify:
+        status = fe_reg_modify(req.reg, req.value, req.mask);
+        break;
+    case op_save:
+        status = fe_reg_save(req.span, req.chan, req.first, req.last);
+        break;
+    case op_load:
+        status = fe_reg_load(req.file);
+        break;
+    case op_compare:
+        return fe_reg_compare();
+    case op_verify:
+        return fe_reg_verify(req.reg, req.value, req.mask);
+    default:
+        break;
     }
-    if (req.do_write != 0)
-        return fe_reg_write(req.write_reg, req.write_value);
-    if (req.do_dump != 0)
-        return fe_reg_dump(req.dump_first, req.dump_last);
-    if (req.do_modify != 0)
-        return fe_reg_modify(req.modify_reg, req.modify_value, req.modify_mask);
-    return 0;
+    return status == 0 ? exit_done : exit_failed;
 }

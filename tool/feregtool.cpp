@@ -6,6 +6,7 @@
 #include "fe_reg.h"
 #include "help.h"
 #include "output.h"
+#include "register_set.h"
 #include "velkaro.h"
 
 fe_reg_req fe_reg_request;
@@ -19,32 +20,31 @@ static int refused(int argc, const char *const *argv, const command_refusal &ref
 {
     output_flush();
     report_refusal(argc, argv, refusal);
-    return output_finish(2);
+    return output_finish(exit_refused);
 }
 
 int main(int argc, char *argv[])
 {
-    int32_t span = 0;
-    int32_t chan = 0;
     command_refusal refusal{};
+    fe_reg_req &req = fe_reg_request;
 
     output_setup();
 
-    switch (read_command_line(argc, argv, &fe_reg_request, &span, &chan, &refusal)) {
+    switch (read_command_line(argc, argv, &req, &refusal)) {
     case command_request:
         break;
     case command_help:
         print_help();
-        return output_finish(0);
+        return output_finish(exit_done);
     case command_version:
         print_version();
-        return output_finish(0);
+        return output_finish(exit_done);
     case command_dump_backwards:
-        fprintf(stderr, "feregtool: -fe_reg_dump: the last register is below the first\n");
-        return output_finish(2);
+        fprintf(stderr, "feregtool: %s: the last register is below the first\n", argv[3]);
+        return output_finish(exit_refused);
     case command_dump_too_long:
-        fprintf(stderr, "feregtool: -fe_reg_dump: more than 65536 registers\n");
-        return output_finish(2);
+        fprintf(stderr, "feregtool: %s: more than 65536 registers\n", argv[3]);
+        return output_finish(exit_refused);
     case command_too_short:
         output(USAGE);
         return refused(argc, argv, refusal);
@@ -53,13 +53,18 @@ int main(int argc, char *argv[])
         return refused(argc, argv, refusal);
     }
 
-    chan_fd = __velkaro_open_api_span_chan(span, chan);
+    // A register set is read whole, and checked, before the card is touched.
+    if ((req.op == op_compare || req.op == op_load) &&
+        load_register_set(req.file, &fe_reg_set) != 0)
+        return output_finish(exit_refused);
+
+    chan_fd = __velkaro_open_api_span_chan(req.span, req.chan);
     if (chan_fd < 0) {
         output("Failed to open file descriptor\n");
-        return output_finish(1);
+        return output_finish(exit_failed);
     }
 
-    int32_t status = fe_reg_access();
+    int status = fe_reg_access();
     velkaro_close(&chan_fd);
-    return output_finish(status == 0 ? 0 : 1);
+    return output_finish(status);
 }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The value of a hexadecimal digit of either case, or -1.
+int hex_digit(char c);
+
 // Span and channel: an optional sign and decimal digits. Out of range
 // saturates at the 32-bit signed bounds. Returns 1 with *value set, or 0
 // with *value set to 0 when the argument is not such a number.

@@ -78,5 +78,7 @@ int output_finish(int status)
     if (error == 0)
         return status;
     fprintf(stderr, "feregtool: cannot write standard output: %s\n", strerror(error));
-    return status == 0 ? 1 : status;
+    // A refused command line stays status 2; a run whose result was lost
+    // has failed, whatever it found.
+    return status == 2 ? 2 : 1;
 }

@@ -21,7 +21,7 @@ int output_flush();
 
 // Flushes standard output for the last time; if anything on it was lost,
 // says so on standard error. Returns the exit status to end with: status,
-// or 1 where status was 0 and output was lost.
+// or 1 where output was lost, unless status is 2 (refused).
 int output_finish(int status);
 
 #endif

@@ -14,7 +14,12 @@ check() { # WANT LINE...: LINE is the words typed, the last one being completed
     COMP_CWORD=$(($# - 1))
     COMPREPLY=()
     _feregtool feregtool "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    local got="${COMPREPLY[*]}"
+    # bash sorts what it shows; the order offered does not matter.
+    local got
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ')
+    local words
+    read -ra words <<<"$want"
+    want=$(printf '%s\n' "${words[@]}" | sort | paste -sd ' ')
     if [ "$got" = "$want" ]; then
         passed=$((passed + 1))
     else
@@ -39,7 +44,7 @@ check "--help --version" feregtool "--"
 check "--version" feregtool "--v"
 check "" feregtool 1 "--"
 check "" feregtool 1 ""
-all="-fe_reg_read -fe_reg_write -fe_reg_dump -fe_reg_modify"
+all="-fe_reg_read -fe_reg_write -fe_reg_dump -fe_reg_modify -fe_reg_save -fe_reg_compare -fe_reg_load -fe_reg_verify"
 check "$all" feregtool 1 3 ""
 check "$all" feregtool 1 3 "-"
 check "$all" feregtool 1 3 "-fe_reg_"
@@ -47,6 +52,10 @@ check "-fe_reg_read" feregtool 1 3 "-fe_reg_r"
 check "-fe_reg_write" feregtool 1 3 "-fe_reg_w"
 check "-fe_reg_dump" feregtool 1 3 "-fe_reg_d"
 check "-fe_reg_modify" feregtool 1 3 "-fe_reg_m"
+check "-fe_reg_save" feregtool 1 3 "-fe_reg_s"
+check "-fe_reg_compare" feregtool 1 3 "-fe_reg_c"
+check "-fe_reg_load" feregtool 1 3 "-fe_reg_l"
+check "-fe_reg_verify" feregtool 1 3 "-fe_reg_v"
 check "" feregtool 1 3 "-FE"
 check "" feregtool 1 3 "x"
 check "" feregtool 1 3 "--"
@@ -56,6 +65,21 @@ check "" feregtool 1 3 -fe_reg_write 20 ""
 check "" feregtool 1 3 -fe_reg_write 20 5 ""
 check "" feregtool 1 3 -fe_reg_dump 0 ""
 check "" feregtool 1 3 -fe_reg_modify 20 1 ""
+check "" feregtool 1 3 -fe_reg_save 0 ""
+check "" feregtool 1 3 -fe_reg_verify 30 ""
+
+# After the keywords that read a register set: file names, as bash gives them.
+files=$(mktemp -d)
+trap 'rm -rf "$files"' EXIT
+mkdir "$files/sets"
+touch "$files/lab.set" "$files/lab@set" "$files/sets/good.set"
+cd "$files" || exit 1
+check "lab.set lab@set" feregtool 1 3 -fe_reg_compare "lab"
+check "lab.set lab@set" feregtool 1 3 -fe_reg_load "l"
+check "sets" feregtool 1 3 -fe_reg_load "se"
+check "sets/good.set" feregtool 1 3 -fe_reg_compare "sets/"
+check "" feregtool 1 3 -fe_reg_compare lab.set ""
+check "" feregtool 1 3 -fe_reg_read "l"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

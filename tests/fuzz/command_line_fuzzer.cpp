@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "numbers.h"
+#include "same_request.h"
 
 namespace
 {
@@ -121,20 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 1; i < argc; i++)
         check_number(argv[i]);
 
-    const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    static const char sentinel[] = "untouched";
+    const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
     fe_reg_req req = untouched;
-    int32_t span = 7;
-    int32_t chan = 7;
     command_refusal refusal{-1, nullptr};
-    int result = read_command_line(argc, argv, &req, &span, &chan, &refusal);
+    int result = read_command_line(argc, argv, &req, &refusal);
 
     // What the command line should give, worked out from the references:
     // the first argument that is wrong, in the order given, is refused.
     int want = command_not_understood;
     int want_refused = -1;
     fe_reg_req want_req{};
-    int32_t want_span = 0;
-    int32_t want_chan = 0;
     const char *keyword = argc >= 4 ? argv[3] : "";
     uint32_t operand[3] = {0, 0, 0};
     if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 ||
@@ -145,20 +143,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (argc < 4) {
         want = command_too_short;
         want_refused = argc;
-    } else if (!reference_decimal(argv[1], &want_span)) {
+    } else if (!reference_decimal(argv[1], &want_req.span)) {
         want_refused = 1;
-    } else if (!reference_decimal(argv[2], &want_chan)) {
+    } else if (!reference_decimal(argv[2], &want_req.chan)) {
         want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
         want_refused = argc < 5 ? argc : reference_operands(argv, 1, operand);
+        want_req.op = op_read;
         want_req.do_read = 1;
         want_req.read_reg = operand[0];
     } else if (strcmp(keyword, "-fe_reg_write") == 0) {
         want_refused = argc < 6 ? argc : reference_operands(argv, 2, operand);
+        want_req.op = op_write;
         want_req.do_write = 1;
         want_req.write_reg = operand[0];
         want_req.write_value = operand[1];
-    } else if (strcmp(keyword, "-fe_reg_dump") == 0) {
+    } else if (strcmp(keyword, "-fe_reg_compare") == 0 || strcmp(keyword, "-fe_reg_load") == 0) {
+        want_refused = argc < 5 ? argc : 0;
+        want_req.op = strcmp(keyword, "-fe_reg_load") == 0 ? op_load : op_compare;
+        want_req.file = argc >= 5 ? argv[4] : nullptr;
+    } else if (strcmp(keyword, "-fe_reg_verify") == 0) {
+        operand[2] = 0xFF;
+        want_refused = argc < 6 ? argc : reference_operands(argv, argc >= 7 ? 3 : 2, operand);
+        want_req.op = op_verify;
+        want_req.reg = operand[0];
+        want_req.value = operand[1];
+        want_req.mask = operand[2];
+    } else if (strcmp(keyword, "-fe_reg_dump") == 0 || strcmp(keyword, "-fe_reg_save") == 0) {
         want_refused = argc < 5 ? argc : reference_operands(argv, argc >= 6 ? 2 : 1, operand);
         uint32_t first = operand[0];
         uint32_t last = operand[1];
@@ -169,16 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else if (want_refused == 0 && static_cast<uint64_t>(last) - first + 1 > 65536U) {
             want = command_dump_too_long;
         } else {
-            want_req.do_dump = 1;
-            want_req.dump_first = first;
-            want_req.dump_last = last;
+            want_req.op = strcmp(keyword, "-fe_reg_save") == 0 ? op_save : op_dump;
+            want_req.first = first;
+            want_req.last = last;
         }
     } else if (strcmp(keyword, "-fe_reg_modify") == 0) {
         want_refused = argc < 7 ? argc : reference_operands(argv, 3, operand);
-        want_req.do_modify = 1;
-        want_req.modify_reg = operand[0];
-        want_req.modify_value = operand[1];
-        want_req.modify_mask = operand[2];
+        want_req.op = op_modify;
+        want_req.reg = operand[0];
+        want_req.value = operand[1];
+        want_req.mask = operand[2];
     } else {
         want_refused = 3;
     }
@@ -191,13 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         refusal.argument != want_refused)
         fail("refusal names another argument than its references say", keyword);
     if (result != command_request) {
-        if (memcmp(&req, &untouched, sizeof req) != 0 || span != 7 || chan != 7)
+        if (!same_request(req, untouched))
             fail("refused command line changed the request", nullptr);
         return 0;
     }
-    if (span != want_span || chan != want_chan)
+    if (req.span != want_req.span || req.chan != want_req.chan)
         fail("span or channel differs from strtoll", argv[1]);
-    if (memcmp(&req, &want_req, sizeof req) != 0)
+    if (!same_request(req, want_req))
         fail("request differs from its references", keyword);
     return 0;
 }

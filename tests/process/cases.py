@@ -36,6 +36,8 @@ class Case:
     umask: int = -1  # the run's umask; -1 keeps the runner's
     fsize: Optional[int] = None  # the run's file-size limit in bytes (ulimit -f)
     user: Optional[int] = None  # the id of another user to run as
+    files: dict = field(default_factory=dict)  # name: content, laid in the run's own folder
+    stdin: Optional[bytes] = None  # what standard input holds; else it is empty
     needs: tuple = ()  # "posix", "root": what the case needs of the target
     windows_err: Optional[bytes] = None  # stderr on Windows, where it differs
 
@@ -93,7 +95,7 @@ def not_a_number(what, arg):
 
 
 def not_an_operation(arg):
-    return refusal(f'"{arg}" is not an operation (-fe_reg_read, -fe_reg_write, -fe_reg_dump, -fe_reg_modify)')
+    return refusal(f'"{arg}" is not an operation')
 
 
 def usage(name, args, err, out=NEW_USAGE):
@@ -558,7 +560,10 @@ def help_text(runner, work):
     want = [b"feregtool span chan -fe_reg_read reg", b"feregtool span chan -fe_reg_write reg value",
             b"feregtool span chan -fe_reg_dump first [last]", b"feregtool span chan -fe_reg_modify reg value mask",
             b"--version", b"hexadecimal", b"Exit status: 0", b"standard output could not be written",
-            b"A number is the whole", b"or a dump's range was refused", b"must not overlap",
+            b"A number is the whole", b"a range or a register set was refused", b"must not overlap",
+            b"feregtool span chan -fe_reg_save first [last]", b"feregtool span chan -fe_reg_compare file",
+            b"feregtool span chan -fe_reg_load file", b"feregtool span chan -fe_reg_verify reg value [mask]",
+            b"; 3 the card", b"answered, but not as expected",
             b"velkaro-sim-UID", b"feregtool(1)"]
     problems += [f"help lacks {w!r}" for w in want if w not in first]
     if not first.startswith(runner.expected_text(b"Usage: feregtool span chan -fe_reg_read reg\n")):
@@ -580,6 +585,199 @@ HELP_CASES = [
          trace=[]),
 ]
 
+
+
+# Register sets: -fe_reg_save writes one, -fe_reg_compare and -fe_reg_load
+# read one whole, and check it, before the card is touched.
+VERSION = project_version()
+
+
+def saved_set(first, last, data, span=1, chan=3):
+    """What -fe_reg_save prints, from a reference of its own: data(reg) is a
+    register's byte, or None for a read that fails with -22."""
+    lines = [f"# feregtool {VERSION} span {span} chan {chan} registers 0x{first:04X}-0x{last:04X}"]
+    for reg in range(first, last + 1):
+        value = data(reg)
+        lines.append(f"# 0x{reg:04X} read failed -22" if value is None else f"0x{reg:04X} 0x{value:02X}")
+    return ("\n".join(lines) + "\n").encode()
+
+
+EXAMPLE_SET = b"# the lab's channel\n0x1C 0x0A\n0x1D 0x00\n0x20 0x5A\n"
+# The card of the compare example: 0x1D holds 01, 0x20 holds 5A.
+COMPARE_CARD = [["1", "3", "-fe_reg_write", "1c", "0a"], ["1", "3", "-fe_reg_write", "1d", "1"],
+                ["1", "3", "-fe_reg_write", "20", "5a"]]
+
+
+def compared(diffs, registers, differ, unread):
+    return (b"\n" + b"".join(f"FE DIFF Reg=0x{reg:04X} File={f:02X} Card={c}\n".encode() for reg, f, c in diffs)
+            + f"FE COMPARE Registers={registers} Differ={differ} Unread={unread}\n".encode())
+
+
+def set_refused(file, why, line=None):
+    where = file if line is None else f"{file}:{line}"
+    return f"feregtool: {where}: {why}\n".encode()
+
+
+SAVE_CASES = [
+    Case("save of four registers", ["1", "3", "-fe_reg_save", "1c", "1f"],
+         before=[["1", "3", "-fe_reg_write", "1c", "0a"]],
+         out=b"# feregtool " + VERSION.encode() + b" span 1 chan 3 registers 0x001C-0x001F\n"
+             b"0x001C 0x0A\n0x001D 0x00\n0x001E 0x00\n0x001F 0x00\n",
+         trace=dump_trace(1, 3, 0x1C, 0x1F, card(r1c=0x0A))),
+    Case("save of 256 registers by default", ["8", "31", "-fe_reg_save", "0x80"],
+         before=[["8", "31", "-fe_reg_write", "ff", "c3"]],
+         out=saved_set(0x80, 0x17F, card(rff=0xC3), 8, 31),
+         trace=dump_trace(8, 31, 0x80, 0x17F, card(rff=0xC3))[:1] + [
+             read_trace(8, 31, reg, 0, 0xC3 if reg == 0xFF else 0) for reg in range(0x80, 0x180)] + [closed(8, 31)]),
+    Case("save goes on past failed reads", ["1", "3", "-fe_reg_save", "fffe", "10001"], merged=True,
+         before=[["1", "3", "-fe_reg_write", "ffff", "7"]],
+         out=saved_set(0xFFFE, 0x10001, card(rffff=7)) + b"Error, velkaro_fe_reg_read failed -22\n", status=1,
+         trace=dump_trace(1, 3, 0xFFFE, 0x10001, card(rffff=7))),
+    Case("save with every read refused", ["1", "3", "-fe_reg_save", "1e", "1f"],
+         env={"VELKARO_SIM_READ_STATUS": "-5"},
+         out=b"# feregtool " + VERSION.encode() + b" span 1 chan 3 registers 0x001E-0x001F\n"
+             b"# 0x001E read failed -5\n# 0x001F read failed -5\n",
+         err=b"Error, velkaro_fe_reg_read failed -5\n", status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0x1E, -5), read_trace(1, 3, 0x1F, -5), closed(1, 3)]),
+    Case("save range backwards", ["1", "3", "-fe_reg_save", "20", "1f"], status=2, trace=[],
+         err=b"feregtool: -fe_reg_save: the last register is below the first\n"),
+    Case("save range too long", ["1", "3", "-fe_reg_save", "0", "10000"], status=2, trace=[],
+         err=b"feregtool: -fe_reg_save: more than 65536 registers\n"),
+    usage("save without a register", ["1", "3", "-fe_reg_save"], missing("first register", "-fe_reg_save")),
+    usage("save of register 1fh", ["1", "3", "-fe_reg_save", "1fh"], not_a_number("first register", "1fh")),
+]
+
+
+COMPARE_CASES = [
+    Case("compare finds the one register that differs", ["1", "3", "-fe_reg_compare", "lab.set"],
+         files={"lab.set": EXAMPLE_SET}, before=COMPARE_CARD,
+         out=b"\nFE DIFF Reg=0x001D File=00 Card=01\nFE COMPARE Registers=3 Differ=1 Unread=0\n", status=3,
+         trace=[opened(1, 3), read_trace(1, 3, 0x1C, 0, 0x0A), read_trace(1, 3, 0x1D, 0, 1),
+                read_trace(1, 3, 0x20, 0, 0x5A), closed(1, 3)]),
+    Case("compare of a channel that matches", ["1", "3", "-fe_reg_compare", "lab.set"],
+         files={"lab.set": EXAMPLE_SET.replace(b"0x1D 0x00", b"0x1D 0x01")}, before=COMPARE_CARD,
+         out=compared([], 3, 0, 0), trace=[opened(1, 3), read_trace(1, 3, 0x1C, 0, 0x0A), read_trace(1, 3, 0x1D, 0, 1),
+                                           read_trace(1, 3, 0x20, 0, 0x5A), closed(1, 3)]),
+    Case("compare of a set from standard input", ["1", "3", "-fe_reg_compare", "-"], stdin=EXAMPLE_SET,
+         before=COMPARE_CARD, out=compared([(0x1D, 0, "01")], 3, 1, 0), status=3),
+    Case("compare of a CRLF set", ["1", "3", "-fe_reg_compare", "lab.set"],
+         files={"lab.set": EXAMPLE_SET.replace(b"\n", b"\r\n")}, before=COMPARE_CARD,
+         out=compared([(0x1D, 0, "01")], 3, 1, 0), status=3),
+    Case("compare reads a register once for each line", ["1", "3", "-fe_reg_compare", "twice.set"],
+         files={"twice.set": b"20 5a\n20 5b"}, before=COMPARE_CARD,
+         out=compared([(0x20, 0x5B, "5A")], 2, 1, 0), status=3,
+         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), read_trace(1, 3, 0x20, 0, 0x5A), closed(1, 3)]),
+    Case("compare of a register the card lacks", ["1", "3", "-fe_reg_compare", "wide.set"], merged=True,
+         files={"wide.set": b"10000 1\n1d 0\n1c 0a\n"}, before=COMPARE_CARD,
+         out=compared([(0x10000, 1, "XX"), (0x1D, 0, "01")], 3, 1, 1) + b"Error, velkaro_fe_reg_read failed -22\n",
+         status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0x10000, -22), read_trace(1, 3, 0x1D, 0, 1),
+                read_trace(1, 3, 0x1C, 0, 0x0A), closed(1, 3)]),
+    Case("compare of an empty set", ["1", "3", "-fe_reg_compare", "empty.set"], files={"empty.set": b"# nothing\n"},
+         out=compared([], 0, 0, 0), trace=[opened(1, 3), closed(1, 3)]),
+    Case("compare with a fault on the last line touches nothing", ["1", "3", "-fe_reg_compare", "bad.set"],
+         files={"bad.set": EXAMPLE_SET + b"21 100\n"}, err=set_refused("bad.set", "the byte is above 0xFF", 5),
+         status=2, trace=[]),
+    Case("compare of a set that is not there", ["1", "3", "-fe_reg_compare", "nowhere.set"],
+         err=set_refused("nowhere.set", "No such file or directory"), status=2, trace=[]),
+    Case("compare of a folder", ["1", "3", "-fe_reg_compare", "."],
+         err=set_refused(".", "Is a directory"), windows_err=set_refused(".", "Permission denied"), status=2,
+         trace=[]),
+    Case("compare of standard input with a fault", ["1", "3", "-fe_reg_compare", "-"], stdin=b"1c\n",
+         err=set_refused("-", "a register without its byte", 1), status=2, trace=[]),
+    Case("compare with the open refused", ["1", "3", "-fe_reg_compare", "lab.set"], files={"lab.set": EXAMPLE_SET},
+         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+    Case("compare whose result is lost", ["1", "3", "-fe_reg_compare", "lab.set"], files={"lab.set": EXAMPLE_SET},
+         before=COMPARE_CARD, stdout="full", err=lost("No space left on device"), status=1),
+    usage("compare without a file", ["1", "3", "-fe_reg_compare"], missing("file", "-fe_reg_compare")),
+]
+
+
+LOAD_CASES = [
+    Case("load writes each line in the file's order", ["2", "7", "-fe_reg_load", "lab.set"],
+         files={"lab.set": b"# order matters\n20 1\n1c 0a\n\n20 ff # again\n"},
+         out=write_line(0x20, 1) + write_line(0x1C, 0x0A) + write_line(0x20, 0xFF),
+         trace=[opened(2, 7), write_trace(2, 7, 0x20, 1, 0), write_trace(2, 7, 0x1C, 0x0A, 0),
+                write_trace(2, 7, 0x20, 0xFF, 0), closed(2, 7)],
+         after=[(["2", "7", "-fe_reg_dump", "10", "2f"], dump_table(0x10, 0x2F, card(r1c=0x0A, r20=0xFF)))]),
+    Case("load of a CRLF set from standard input", ["2", "7", "-fe_reg_load", "-"], stdin=b"1c 0a\r\n20 5a\r\n",
+         out=write_line(0x1C, 0x0A) + write_line(0x20, 0x5A),
+         trace=[opened(2, 7), write_trace(2, 7, 0x1C, 0x0A, 0), write_trace(2, 7, 0x20, 0x5A, 0), closed(2, 7)]),
+    Case("load with a fault on the last line writes nothing", ["1", "3", "-fe_reg_load", "bad.set"],
+         files={"bad.set": b"20 1\n21 2\n22 -3\n"}, err=set_refused("bad.set", "the byte is negative", 3),
+         status=2, trace=[], after=[(["1", "3", "-fe_reg_dump", "20", "22"], dump_table(0x20, 0x22, card()))]),
+    Case("load stops at the first write that fails", ["1", "3", "-fe_reg_load", "lab.set"], merged=True,
+         files={"lab.set": b"20 1\n# the card has no such register\n10000 2\n21 3\n"},
+         out=write_line(0x20, 1) + write_line(0x10000, 2) + b"Error, velkaro_fe_reg_write failed -22\n"
+             b"Error, load stopped at lab.set:3, 1 of 3 registers written\n", status=1,
+         trace=[opened(1, 3), write_trace(1, 3, 0x20, 1, 0), write_trace(1, 3, 0x10000, 2, -22), closed(1, 3)],
+         after=[(["1", "3", "-fe_reg_read", "21"], read_line(0x21, 0))]),
+    Case("load with every write refused", ["1", "3", "-fe_reg_load", "lab.set"], files={"lab.set": b"20 1\n21 2\n"},
+         env={"VELKARO_SIM_WRITE_STATUS": "7"}, out=write_line(0x20, 1),
+         err=b"Error, velkaro_fe_reg_write failed 7\nError, load stopped at lab.set:1, 0 of 2 registers written\n",
+         status=1, trace=[opened(1, 3), write_trace(1, 3, 0x20, 1, 7), closed(1, 3)]),
+    Case("load of an empty set", ["1", "3", "-fe_reg_load", "empty.set"], files={"empty.set": b""},
+         trace=[opened(1, 3), closed(1, 3)]),
+    usage("load without a file", ["1", "3", "-fe_reg_load"], missing("file", "-fe_reg_load")),
+]
+
+
+def round_trip(runner, work):
+    """A channel saved, loaded into another channel, compares equal there;
+    and the saved set is what the first channel holds."""
+    env = runner.env(os.path.join(work, "state"), None, {})
+    problems = []
+    for reg, value in [("1c", "0a"), ("20", "5a"), ("2f", "ff"), ("10", "1")]:
+        runner.run(["1", "3", "-fe_reg_write", reg, value], env)
+    out, err, status = runner.run(["1", "3", "-fe_reg_save", "10", "2f"], env)
+    want = runner.expected_text(saved_set(0x10, 0x2F, card(r1c=0x0A, r20=0x5A, r2f=0xFF, r10=1)))
+    if (out, err, status) != (want, b"", 0):
+        return [f"save: {out!r} {err!r} status {status}"]
+    with open(os.path.join(work, "good.set"), "wb") as f:
+        f.write(out)
+    out, err, status = runner.run(["4", "9", "-fe_reg_compare", "good.set"], env, cwd=work)
+    if status != 3 or not out.endswith(runner.expected_text(b"FE COMPARE Registers=32 Differ=4 Unread=0\n")):
+        problems.append(f"compare before the load: {out!r} {err!r} status {status}")
+    out, err, status = runner.run(["4", "9", "-fe_reg_load", "good.set"], env, cwd=work)
+    if (err, status) != (b"", 0) or out.count(b"FE WRITE") != 32:
+        problems.append(f"load: {err!r} status {status}")
+    out, err, status = runner.run(["4", "9", "-fe_reg_compare", "good.set"], env, cwd=work)
+    if (out, err, status) != (runner.expected_text(compared([], 32, 0, 0)), b"", 0):
+        problems.append(f"compare after the load: {out!r} {err!r} status {status}")
+    return problems
+
+
+LOAD_CASES.append(Case("save, load into another channel, compare", [], check=round_trip))
+
+
+def verify_failed(reg, data, expected, mask):
+    return f"Error, verify Reg=0x{reg:04X} Data={data:02X} Expected={expected:02X} Mask={mask:02X}\n".encode()
+
+
+VERIFY_CARD = [["1", "3", "-fe_reg_write", "30", "5b"]]
+
+VERIFY_CASES = [
+    Case("verify of a bit that is set", ["1", "3", "-fe_reg_verify", "30", "01", "01"], before=VERIFY_CARD,
+         out=read_line(0x30, 0x5B), trace=[opened(1, 3), read_trace(1, 3, 0x30, 0, 0x5B), closed(1, 3)]),
+    Case("verify of a bit that is clear", ["1", "3", "-fe_reg_verify", "30", "04", "04"], before=VERIFY_CARD,
+         out=read_line(0x30, 0x5B), err=verify_failed(0x30, 0x5B, 0x04, 0x04), status=3,
+         trace=[opened(1, 3), read_trace(1, 3, 0x30, 0, 0x5B), closed(1, 3)]),
+    Case("verify of the whole byte by default", ["1", "3", "-fe_reg_verify", "30", "5b"], before=VERIFY_CARD,
+         out=read_line(0x30, 0x5B)),
+    Case("verify of the whole byte that differs", ["1", "3", "-fe_reg_verify", "30", "5a"], before=VERIFY_CARD,
+         merged=True, out=read_line(0x30, 0x5B) + verify_failed(0x30, 0x5B, 0x5A, 0xFF), status=3),
+    Case("verify counts the low 8 bits of value and mask", ["1", "3", "-fe_reg_verify", "30", "15b", "1ff"],
+         before=VERIFY_CARD, out=read_line(0x30, 0x5B)),
+    Case("verify with an empty mask always matches", ["1", "3", "-fe_reg_verify", "30", "ff", "100"],
+         before=VERIFY_CARD, out=read_line(0x30, 0x5B)),
+    Case("verify whose read fails", ["1", "3", "-fe_reg_verify", "10000", "1"],
+         err=b"Error, velkaro_fe_reg_read failed -22\n", status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0x10000, -22), closed(1, 3)]),
+    Case("verify whose result is lost", ["1", "3", "-fe_reg_verify", "30", "5a"], before=VERIFY_CARD, stdout="full",
+         err=verify_failed(0x30, 0x5B, 0x5A, 0xFF) + lost("No space left on device"), status=1),
+    usage("verify without a value", ["1", "3", "-fe_reg_verify", "30"], missing("value", "-fe_reg_verify")),
+    usage("verify with mask g", ["1", "3", "-fe_reg_verify", "30", "1", "g"], not_a_number("mask", "g")),
+]
 
 # Standard output that cannot take the result: the run has failed, and says
 # why on standard error. A write is made all the same once the channel is open.
@@ -942,4 +1140,8 @@ GROUPS = {
     "failure": FAILURE_CASES,
     "state": STATE_CASES,
     "bad_state": BAD_STATE_CASES,
+    "save": SAVE_CASES,
+    "compare": COMPARE_CASES,
+    "load": LOAD_CASES,
+    "verify": VERIFY_CASES,
 }

@@ -21,7 +21,8 @@ import cases
 
 class Runner:
     def __init__(self, command):
-        self.command = command
+        # Runs happen in folders of their own: paths given are made absolute.
+        self.command = [os.path.abspath(part) if os.path.exists(part) else part for part in command]
         self.windows = command[-1].lower().endswith(".exe")
 
     def host_path(self, path):
@@ -50,12 +51,13 @@ class Runner:
                 env[key] = self.host_path(value) if is_path else value
         return env
 
-    def start(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None):
+    def start(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None, cwd=None,
+              stdin=None):
         """stdout, when given, is where standard output goes instead of a
         file that is read back: "full" (/dev/full), "closed" (no stream at
         all) or "gone" (a pipe whose reader has left). fsize is a file-size
         limit in bytes, as ulimit -f sets it. user is the id of another user
-        to run as (with setpriv)."""
+        to run as (with setpriv). stdin is what standard input holds."""
         # Output goes to files, not pipes: wine's server inherits the
         # streams and would hold a pipe open for seconds after the run.
         err = tempfile.TemporaryFile()
@@ -80,9 +82,16 @@ class Runner:
             os.close(reader)
             target = pipe_end = writer
         as_user = [] if user is None else ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
-        proc = subprocess.Popen(as_user + self.command + list(args), stdin=subprocess.DEVNULL,
+        source = subprocess.DEVNULL
+        if stdin is not None:
+            source = tempfile.TemporaryFile()
+            source.write(stdin)
+            source.seek(0)
+        proc = subprocess.Popen(as_user + self.command + list(args), stdin=source, cwd=cwd,
                                 stdout=target, stderr=err_target, env=env, umask=umask,
                                 preexec_fn=in_child)
+        if stdin is not None:
+            source.close()
         if pipe_end is not None:
             if isinstance(pipe_end, int):
                 os.close(pipe_end)
@@ -118,9 +127,9 @@ class Runner:
         never prints such a line."""
         return self.windows and status != 0 and err.startswith(b"wine client error")
 
-    def run(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None):
+    def run(self, args, env, **options):
         for _ in range(3):
-            out, err, status = self.finish(self.start(args, env, merged, stdout, umask, fsize, user))
+            out, err, status = self.finish(self.start(args, env, **options))
             if not self.emulator_failed(err, status):
                 break
             print(f"  (wine failed to start {args}, run again: {err!r})")
@@ -155,8 +164,13 @@ def check_case(runner, case, work):
     extra = {key: value if value is None else value.format(work=work)
              for key, value in case.env.items()}
     env = runner.env(state_dir, trace_file, extra)
+    for name, content in case.files.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(content)
+    # The run's own folder is the case's, where its files are.
     out, err, status = runner.run(case.args, env, merged=case.merged, stdout=case.stdout,
-                                  umask=case.umask, fsize=case.fsize, user=case.user)
+                                  umask=case.umask, fsize=case.fsize, user=case.user, cwd=work,
+                                  stdin=case.stdin)
 
     def differ(what, got, want):
         if got != want:

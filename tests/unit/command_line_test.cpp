@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "same_request.h"
 
 namespace
 {
@@ -12,20 +13,18 @@ namespace
 struct Outcome {
     int code;
     fe_reg_req request;
-    int32_t span;
-    int32_t chan;
     command_refusal refusal;
 };
 
 // Sentinels show whether the outputs were touched.
-const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+const char sentinel_file[] = "untouched";
+const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7};
 
 Outcome classify(std::vector<const char *> args)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, 7, 7, {-1, nullptr}};
-    o.code = read_command_line(static_cast<int>(args.size()), args.data(), &o.request, &o.span,
-                               &o.chan, &o.refusal);
+    Outcome o{-1, untouched, {-1, nullptr}};
+    o.code = read_command_line(static_cast<int>(args.size()), args.data(), &o.request, &o.refusal);
     return o;
 }
 
@@ -33,23 +32,24 @@ TEST(ReadCommandLine, FormsARequest)
 {
     Outcome o = classify({" 2 ", "010", "-fe_reg_read", "0x1F", "ignored"});
     EXPECT_EQ(o.code, command_request);
-    EXPECT_EQ(o.span, 2);
-    EXPECT_EQ(o.chan, 10);
-    EXPECT_EQ(o.request.do_read, 1);
-    EXPECT_EQ(o.request.read_reg, 0x1FU);
-    EXPECT_EQ(o.request.do_write, 0);
-    EXPECT_EQ(o.request.write_reg, 0U);
-    EXPECT_EQ(o.request.write_value, 0U);
+    fe_reg_req want{};
+    want.do_read = 1;
+    want.read_reg = 0x1F;
+    want.op = op_read;
+    want.span = 2;
+    want.chan = 10;
+    EXPECT_TRUE(same_request(o.request, want));
 
     o = classify({"+0", "-3", "-fe_reg_write", "20", "1ff", "zz"});
     EXPECT_EQ(o.code, command_request);
-    EXPECT_EQ(o.span, 0);
-    EXPECT_EQ(o.chan, -3);
-    EXPECT_EQ(o.request.do_read, 0);
-    EXPECT_EQ(o.request.read_reg, 0U);
-    EXPECT_EQ(o.request.do_write, 1);
-    EXPECT_EQ(o.request.write_reg, 0x20U);
-    EXPECT_EQ(o.request.write_value, 0x1FFU);
+    want = fe_reg_req{};
+    want.do_write = 1;
+    want.write_reg = 0x20;
+    want.write_value = 0x1FF;
+    want.op = op_write;
+    want.span = 0;
+    want.chan = -3;
+    EXPECT_TRUE(same_request(o.request, want));
 }
 
 struct RefusedCase {
@@ -94,15 +94,20 @@ TEST(ReadCommandLine, RefusesWithoutTouchingTheOutputs)
         {{"1", "3x", "-fe_reg_rd", "g"}, command_not_understood, 2, "channel"},
         {{"x", "3", "-fe_reg_read", "g"}, command_not_understood, 1, "span"},
         {{"1", "3", "-fe_reg_modify", "20", "1"}, command_not_understood, 6, "mask"},
+        {{"1", "3", "-fe_reg_save"}, command_not_understood, 4, "first register"},
+        {{"1", "3", "-fe_reg_save", "1x"}, command_not_understood, 4, "first register"},
+        {{"1", "3", "-fe_reg_compare"}, command_not_understood, 4, "file"},
+        {{"1", "3", "-fe_reg_load"}, command_not_understood, 4, "file"},
+        {{"1", "3", "-fe_reg_verify", "30"}, command_not_understood, 5, "value"},
+        {{"1", "3", "-fe_reg_verify", "30", "1", "g"}, command_not_understood, 6, "mask"},
+        {{"x", "3", "-fe_reg_load", "set.txt"}, command_not_understood, 1, "span"},
     };
     for (const auto &c : cases) {
         Outcome o = classify(c.args);
         EXPECT_EQ(o.code, c.code) << c.args.size() << " arguments";
         EXPECT_EQ(o.refusal.argument, c.argument) << c.args.size() << " arguments";
         EXPECT_STREQ(o.refusal.expected, c.expected) << c.args.size() << " arguments";
-        EXPECT_EQ(o.span, 7);
-        EXPECT_EQ(o.chan, 7);
-        EXPECT_EQ(memcmp(&o.request, &untouched, sizeof untouched), 0);
+        EXPECT_TRUE(same_request(o.request, untouched));
     }
 }
 
@@ -113,7 +118,8 @@ struct DumpCase {
     uint32_t last;
 };
 
-TEST(ReadCommandLine, DumpRange)
+// A dump and a save take their range alike.
+TEST(ReadCommandLine, DumpAndSaveRange)
 {
     const DumpCase cases[] = {
         {{"1", "3", "-fe_reg_dump", "1c", "23"}, command_request, 0x1C, 0x23},
@@ -135,19 +141,25 @@ TEST(ReadCommandLine, DumpRange)
         {{"x", "3", "-fe_reg_dump", "20", "1f"}, command_not_understood, 0, 0},
         {{"1", "3z", "-fe_reg_dump", "0", "-1"}, command_not_understood, 0, 0},
     };
-    for (const auto &c : cases) {
-        Outcome o = classify(c.args);
-        std::string line = c.args.size() > 4 ? c.args[4] : "";
-        EXPECT_EQ(o.code, c.code) << c.args[3] << " " << line;
-        if (c.code != command_request) {
-            EXPECT_EQ(memcmp(&o.request, &untouched, sizeof untouched), 0) << line;
-            continue;
+    for (const char *keyword : {"-fe_reg_dump", "-fe_reg_save"}) {
+        for (const auto &c : cases) {
+            std::vector<const char *> args = c.args;
+            args[2] = keyword;
+            Outcome o = classify(args);
+            std::string line = std::string(keyword) + " " + (args.size() > 3 ? args[3] : "");
+            EXPECT_EQ(o.code, c.code) << line;
+            if (c.code != command_request) {
+                EXPECT_TRUE(same_request(o.request, untouched)) << line;
+                continue;
+            }
+            fe_reg_req want{};
+            want.op = strcmp(keyword, "-fe_reg_dump") == 0 ? op_dump : op_save;
+            want.first = c.first;
+            want.last = c.last;
+            want.span = 1;
+            want.chan = 3;
+            EXPECT_TRUE(same_request(o.request, want)) << line;
         }
-        fe_reg_req want{};
-        want.do_dump = 1;
-        want.dump_first = c.first;
-        want.dump_last = c.last;
-        EXPECT_EQ(memcmp(&o.request, &want, sizeof want), 0) << line;
     }
 }
 
@@ -156,11 +168,13 @@ TEST(ReadCommandLine, Modify)
     Outcome o = classify({"1", "3", "-fe_reg_modify", "0x20", "1ff", "f", "zz"});
     ASSERT_EQ(o.code, command_request);
     fe_reg_req want{};
-    want.do_modify = 1;
-    want.modify_reg = 0x20;
-    want.modify_value = 0x1FF;
-    want.modify_mask = 0xF;
-    EXPECT_EQ(memcmp(&o.request, &want, sizeof want), 0);
+    want.op = op_modify;
+    want.reg = 0x20;
+    want.value = 0x1FF;
+    want.mask = 0xF;
+    want.span = 1;
+    want.chan = 3;
+    EXPECT_TRUE(same_request(o.request, want));
 
     const std::vector<const char *> refused[] = {
         {"1", "3", "-fe_reg_modify", "20", "1"},
@@ -170,6 +184,42 @@ TEST(ReadCommandLine, Modify)
     };
     for (const auto &args : refused)
         EXPECT_EQ(classify(args).code, command_not_understood) << args.size() << " arguments";
+}
+
+TEST(ReadCommandLine, VerifyMaskIsFFUnlessGiven)
+{
+    Outcome o = classify({"1", "3", "-fe_reg_verify", "30", "1"});
+    ASSERT_EQ(o.code, command_request);
+    fe_reg_req want{};
+    want.op = op_verify;
+    want.reg = 0x30;
+    want.value = 1;
+    want.mask = 0xFF;
+    want.span = 1;
+    want.chan = 3;
+    EXPECT_TRUE(same_request(o.request, want));
+
+    o = classify({"1", "3", "-fe_reg_verify", "30", "1", "0x101", "zz"});
+    ASSERT_EQ(o.code, command_request);
+    want.mask = 0x101;
+    EXPECT_TRUE(same_request(o.request, want));
+}
+
+TEST(ReadCommandLine, FileOperationsTakeTheArgumentAsGiven)
+{
+    const char *const files[] = {"set.txt", "-", "  1f", ""};
+    for (const char *file : files) {
+        for (const char *keyword : {"-fe_reg_compare", "-fe_reg_load"}) {
+            Outcome o = classify({"8", "31", keyword, file, "ignored"});
+            ASSERT_EQ(o.code, command_request) << keyword << " \"" << file << '"';
+            EXPECT_EQ(o.request.op, strcmp(keyword, "-fe_reg_load") == 0 ? op_load : op_compare);
+            EXPECT_STREQ(o.request.file, file);
+            EXPECT_EQ(o.request.span, 8);
+            EXPECT_EQ(o.request.chan, 31);
+            EXPECT_EQ(o.request.do_read, 0);
+            EXPECT_EQ(o.request.do_write, 0);
+        }
+    }
 }
 
 TEST(ReadCommandLine, HelpAndVersionOnlyAsArgumentOne)
@@ -190,7 +240,7 @@ TEST(ReadCommandLine, HelpAndVersionOnlyAsArgumentOne)
     for (const auto &c : cases) {
         Outcome o = classify(c.args);
         EXPECT_EQ(o.code, c.code) << c.args[0];
-        EXPECT_EQ(memcmp(&o.request, &untouched, sizeof untouched), 0);
+        EXPECT_TRUE(same_request(o.request, untouched));
     }
 }
 

@@ -1,0 +1,20 @@
+#include <cstdio>
+
+#include "fe_reg.h"
+#include "register_set.h"
+
+int32_t fe_reg_load(const char *file)
+{
+    const register_set &set = fe_reg_set;
+    for (uint32_t i = 0; i < set.count; i++) {
+        const register_entry &e = set.entries[i];
+        int32_t status = fe_reg_write(e.reg, e.value);
+        if (status != 0) {
+            fprintf(stderr, "Error, load stopped at %s:%lu, %lu of %lu registers written\n", file,
+                    static_cast<unsigned long>(e.line), static_cast<unsigned long>(i),
+                    static_cast<unsigned long>(set.count));
+            return status;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "fe_reg.h"
+#include "output.h"
+#include "velkaro.h"
+
+int32_t fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last)
+{
+    // Nothing but a register set, so that it goes to a file as it is.
+    output("# feregtool %s span %d chan %d registers 0x%04X-0x%04X\n", FEREGTOOL_VERSION,
+           static_cast<int>(span), static_cast<int>(chan), static_cast<unsigned>(first),
+           static_cast<unsigned>(last));
+    int32_t first_failure = 0;
+    // 64 bits, so that the loop ends after register 0xFFFFFFFF.
+    for (uint64_t reg = first; reg <= last; reg++) {
+        auto at = static_cast<uint32_t>(reg);
+        uint8_t data = 0;
+        int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
+        if (status == 0) {
+            output("0x%04X 0x%02X\n", static_cast<unsigned>(at), static_cast<unsigned>(data));
+            continue;
+        }
+        output("# 0x%04X read failed %i\n", static_cast<unsigned>(at), static_cast<int>(status));
+        if (first_failure == 0)
+            first_failure = status;
+    }
+    if (first_failure != 0) {
+        // The whole set before the error line, on a merged stream too.
+        output_flush();
+        report_read_failure(first_failure);
+    }
+    return first_failure;
+}
