@@ -163,18 +163,24 @@ TEST(ReadCommandLine, DumpAndSaveRange)
     }
 }
 
+// The request of a modify or a verify of span 1, channel 3.
+fe_reg_req masked_request(int op, uint32_t reg, uint32_t value, uint32_t mask)
+{
+    fe_reg_req want{};
+    want.op = op;
+    want.reg = reg;
+    want.value = value;
+    want.mask = mask;
+    want.span = 1;
+    want.chan = 3;
+    return want;
+}
+
 TEST(ReadCommandLine, Modify)
 {
     Outcome o = classify({"1", "3", "-fe_reg_modify", "0x20", "1ff", "f", "zz"});
     ASSERT_EQ(o.code, command_request);
-    fe_reg_req want{};
-    want.op = op_modify;
-    want.reg = 0x20;
-    want.value = 0x1FF;
-    want.mask = 0xF;
-    want.span = 1;
-    want.chan = 3;
-    EXPECT_TRUE(same_request(o.request, want));
+    EXPECT_TRUE(same_request(o.request, masked_request(op_modify, 0x20, 0x1FF, 0xF)));
 
     const std::vector<const char *> refused[] = {
         {"1", "3", "-fe_reg_modify", "20", "1"},
@@ -190,19 +196,11 @@ TEST(ReadCommandLine, VerifyMaskIsFFUnlessGiven)
 {
     Outcome o = classify({"1", "3", "-fe_reg_verify", "30", "1"});
     ASSERT_EQ(o.code, command_request);
-    fe_reg_req want{};
-    want.op = op_verify;
-    want.reg = 0x30;
-    want.value = 1;
-    want.mask = 0xFF;
-    want.span = 1;
-    want.chan = 3;
-    EXPECT_TRUE(same_request(o.request, want));
+    EXPECT_TRUE(same_request(o.request, masked_request(op_verify, 0x30, 1, 0xFF)));
 
     o = classify({"1", "3", "-fe_reg_verify", "30", "1", "0x101", "zz"});
     ASSERT_EQ(o.code, command_request);
-    want.mask = 0x101;
-    EXPECT_TRUE(same_request(o.request, want));
+    EXPECT_TRUE(same_request(o.request, masked_request(op_verify, 0x30, 1, 0x101)));
 }
 
 TEST(ReadCommandLine, FileOperationsTakeTheArgumentAsGiven)
