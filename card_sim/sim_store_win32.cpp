@@ -51,7 +51,8 @@ static DWORD make_dir(const char *dir)
         return attributes;
     folder_path made;
     size_t first = make_parents(dir, made);
-    if (CreateDirectoryA(dir, nullptr))
+    // Another run may make it at the same moment: that is as good.
+    if (CreateDirectoryA(dir, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
         attributes = GetFileAttributesA(dir);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();

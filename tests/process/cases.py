@@ -874,8 +874,16 @@ def persistence(runner, work):
     return problems
 
 
+def concurrent_first_runs(runner, work):
+    """Many first runs at once, each making the same missing state folder
+    and its parents: all of them get it."""
+    env = runner.env(os.path.join(work, "new", "deep", "folder", "state"), None, {})
+    return run_together(runner, [["1", str(chan), "-fe_reg_write", "10", "1"] for chan in range(1, 25)], env)
+
+
 STATE_CASES = [
     Case("writes persist across runs", [], check=persistence),
+    Case("concurrent first runs make the state folder together", [], check=concurrent_first_runs),
     Case("concurrent writers lose nothing", [], check=concurrent_writers),
     Case("concurrent writers of one register", [], check=same_register_writers),
 ]
