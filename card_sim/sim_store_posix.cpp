@@ -272,30 +272,49 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
     return pwrite(file->fd, &value, 1, static_cast<off_t>(offset)) == 1 ? 0 : -1;
 }
 
-// Whether a symbolic link may be followed: it is the user's own, or its
-// folder's owner's, who could have put anything there anyway. A link that
-// another user planted in a shared folder is not.
-static int trusted_link(const char *file)
+// Opens, without making anything, what the symbolic link file points to,
+// when the link is the user's own or its folder's owner's, who could have
+// put anything there anyway; a link that another user planted in a shared
+// folder is not followed. The link is examined and read through one
+// descriptor of its own, so that a link swapped in meanwhile is never
+// followed. Returns a descriptor, or -1.
+static int open_through_link(const char *file, int flags)
 {
-    struct stat link {
-    };
-    if (lstat(file, &link) != 0 || !S_ISLNK(link.st_mode))
-        return 0;
-    if (link.st_uid == geteuid())
-        return 1;
     char folder[4096] = ".";
+    const char *name = file;
     const char *slash = strrchr(file, '/');
     if (slash != nullptr) {
         // "/name" lies in "/", "a/b/name" in "a/b".
         size_t len = slash == file ? 1 : static_cast<size_t>(slash - file);
         if (len >= sizeof folder)
-            return 0;
+            return -1;
         memcpy(folder, file, len);
         folder[len] = '\0';
+        name = slash + 1;
     }
-    struct stat dir {
+    int fd = -1;
+    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int link = dir >= 0 ? openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    struct stat dir_st {
     };
-    return stat(folder, &dir) == 0 && link.st_uid == dir.st_uid;
+    struct stat link_st {
+    };
+    if (link >= 0 && fstat(dir, &dir_st) == 0 && fstatat(link, "", &link_st, AT_EMPTY_PATH) == 0 &&
+        S_ISLNK(link_st.st_mode) &&
+        (link_st.st_uid == geteuid() || link_st.st_uid == dir_st.st_uid)) {
+        char target[4096];
+        ssize_t n = readlinkat(link, "", target, sizeof target);
+        if (n > 0 && static_cast<size_t>(n) < sizeof target) {
+            target[n] = '\0';
+            // A relative target lies in the link's folder.
+            fd = openat(dir, target, flags);
+        }
+    }
+    if (link >= 0)
+        close(link);
+    if (dir >= 0)
+        close(dir);
+    return fd;
 }
 
 // Whether length more bytes would take the file past the size limit, where
@@ -318,8 +337,8 @@ void store_append_line(const char *file, const char *line, size_t length)
     // never made through a link.
     const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = open(file, flags | O_CREAT | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno == ELOOP && trusted_link(file))
-        fd = open(file, flags);
+    if (fd < 0 && errno == ELOOP)
+        fd = open_through_link(file, flags);
     if (fd < 0)
         return;
     // O_APPEND and a single write keep lines from concurrent runs whole.

@@ -968,6 +968,45 @@ def planted_trace_link(target, link_owner, folder_owner):
     return prepare
 
 
+def trace_link_swapped_meanwhile(runner, work):
+    """In a team folder open to all, the user's own trace link, and another
+    user who swaps a link of theirs to a victim file with it as fast as
+    they can (renameat2 RENAME_EXCHANGE): a run that examines one link and
+    then follows the other appends to the victim."""
+    os.chmod(work, 0o755)
+    put_file(os.path.join(work, "victim"), 19)
+    put_file(os.path.join(work, "trace"), 0)
+    shared = os.path.join(work, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o777)
+    os.chown(shared, 12345, 12345)  # neither the user nor the other one
+    link, theirs = os.path.join(shared, "trace.log"), os.path.join(shared, "theirs")
+    os.symlink(os.path.join(work, "trace"), link)
+    swapper = (f"import ctypes, os\n"
+               f"os.symlink({os.path.join(work, 'victim')!r}, {theirs!r})\n"
+               f"rename = ctypes.CDLL(None).renameat2\n"
+               f"print(flush=True)\n"
+               f"while True: rename(-100, {link!r}.encode(), -100, {theirs!r}.encode(), 2)\n")
+    other = subprocess.Popen(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                              "python3", "-c", swapper], stdout=subprocess.PIPE)
+    problems = []
+    try:
+        other.stdout.readline()  # swapping from now on
+        env = runner.env(os.path.join(work, "state"), link, {})
+        for _ in range(300):
+            out, err, status = runner.run(["1", "3", "-fe_reg_read", "1f"], env)
+            if (out, status) != (runner.expected_text(read_line(0x1F, 0)), 0):
+                problems.append(f"read: {out!r} {err!r} status {status}")
+                break
+    finally:
+        other.kill()
+        other.wait()
+    with open(os.path.join(work, "trace"), "rb") as f:
+        if not f.read():
+            problems.append("the user's own link was never followed")
+    return problems + victim_unchanged(19)(work)
+
+
 def fifo_in_place_of_channel_state(work):
     os.makedirs(os.path.join(work, "state"))
     os.mkfifo(channel_file(work))
@@ -1115,6 +1154,8 @@ BAD_STATE_CASES = [
          env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
          prepare=planted_trace_link("made-by-link", os.getuid(), os.getuid()), verify=nothing_at("made-by-link"),
          needs=("posix",)),
+    Case("trace link swapped for another user's meanwhile is not followed", [],
+         check=trace_link_swapped_meanwhile, needs=("posix", "root")),
     Case("trace link of one's own is followed", ["1", "3", "-fe_reg_read", "1f"],
          env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
          prepare=planted_trace_link("trace", os.getuid(), os.getuid()),
