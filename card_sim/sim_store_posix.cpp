@@ -293,7 +293,8 @@ static int open_through_link(const char *file, int flags)
         name = slash + 1;
     }
     int fd = -1;
-    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // O_PATH: a folder that may be searched but not listed will do.
+    int dir = open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
     int link = dir >= 0 ? openat(dir, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     struct stat dir_st {
     };

@@ -1007,6 +1007,20 @@ def trace_link_swapped_meanwhile(runner, work):
     return problems + victim_unchanged(19)(work)
 
 
+def own_trace_link_in_unlistable_folder(work):
+    """For user 65534: a trace link of theirs in a folder of theirs that may
+    be searched but not listed (mode 0311), to a trace file of theirs."""
+    os.chmod(work, 0o755)
+    put_file(os.path.join(work, "trace"), 0)
+    os.makedirs(os.path.join(work, "state"))
+    folder = os.path.join(work, "unlisted")
+    os.mkdir(folder)
+    os.symlink(os.path.join(work, "trace"), os.path.join(folder, "trace.log"))
+    for path in ("trace", "state", "unlisted", "unlisted/trace.log"):
+        os.lchown(os.path.join(work, path), 65534, 65534)
+    os.chmod(folder, 0o311)
+
+
 def fifo_in_place_of_channel_state(work):
     os.makedirs(os.path.join(work, "state"))
     os.mkfifo(channel_file(work))
@@ -1163,6 +1177,10 @@ BAD_STATE_CASES = [
     Case("trace link of the folder's owner is followed", ["1", "3", "-fe_reg_read", "1f"],
          env={"VELKARO_SIM_TRACE": "{work}/shared/trace.log"}, out=read_line(0x1F, 0),
          prepare=planted_trace_link("trace", 65534, 65534),
+         trace=[opened(1, 3), read_trace(1, 3, 0x1F, 0, 0), closed(1, 3)], needs=("posix", "root")),
+    Case("trace link of one's own in a folder that cannot be listed is followed", ["1", "3", "-fe_reg_read", "1f"],
+         env={"VELKARO_SIM_TRACE": "{work}/unlisted/trace.log"}, out=read_line(0x1F, 0), user=65534,
+         prepare=own_trace_link_in_unlistable_folder,
          trace=[opened(1, 3), read_trace(1, 3, 0x1F, 0, 0), closed(1, 3)], needs=("posix", "root")),
     Case("trace to /dev/stderr", ["1", "3", "-fe_reg_read", "1f"], env={"VELKARO_SIM_TRACE": "/dev/stderr"},
          out=read_line(0x1F, 0), needs=("posix",),
