@@ -1001,9 +1001,13 @@ def trace_link_swapped_meanwhile(runner, work):
     finally:
         other.kill()
         other.wait()
+    # Some trace lines, but not all 900, show that both links were met.
     with open(os.path.join(work, "trace"), "rb") as f:
-        if not f.read():
-            problems.append("the user's own link was never followed")
+        lines = f.read().count(b"\n")
+    if lines == 0:
+        problems.append("the user's own link was never followed")
+    if lines >= 900:
+        problems.append("the other user's link was never in place: nothing was swapped")
     return problems + victim_unchanged(19)(work)
 
 
