@@ -43,9 +43,10 @@ static const operation *find_operation(const char *keyword)
     return nullptr;
 }
 
-static int refuse(command_refusal *refusal, int argument, const char *expected)
+static int refuse(command_refusal *refusal, int argument, const char *expected,
+                  const char *why = nullptr)
 {
-    *refusal = command_refusal{argument, expected};
+    *refusal = command_refusal{argument, expected, why};
     return command_not_understood;
 }
 
@@ -74,7 +75,7 @@ int read_command_line(int argc, const char *const *argv, fe_reg_req *request,
         return command_version;
     if (argc < 4) {
         const char *const missing[] = {"span", "span", "channel", "operation"};
-        *refusal = command_refusal{argc, missing[argc < 0 ? 0 : argc]};
+        *refusal = command_refusal{argc, missing[argc < 0 ? 0 : argc], nullptr};
         return command_too_short;
     }
 
@@ -98,6 +99,9 @@ int read_command_line(int argc, const char *const *argv, fe_reg_req *request,
         if (!hex_number(argv[first_operand + i], &operand[i]))
             return refuse(refusal, first_operand + i, o->operands[i]);
     }
+    // A check of no bit at all would always pass.
+    if (o->op == op_verify && (operand[2] & 0xFFU) == 0)
+        return refuse(refusal, first_operand + 2, "mask", "checks no bit of the byte");
 
     req.op = o->op;
     switch (o->op) {
@@ -159,7 +163,11 @@ void report_refusal(int argc, const char *const *argv, const command_refusal &re
     } else {
         fprintf(stderr, "%s ", refusal.expected);
         print_quoted(argv[refusal.argument]);
-        fprintf(stderr, " is not a %s number", refusal.argument <= 2 ? "decimal" : "hexadecimal");
+        if (refusal.why != nullptr)
+            fprintf(stderr, " %s", refusal.why);
+        else
+            fprintf(stderr, " is not a %s number",
+                    refusal.argument <= 2 ? "decimal" : "hexadecimal");
     }
     fputs("; see feregtool --help\n", stderr);
 }

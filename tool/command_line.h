@@ -23,11 +23,13 @@ const uint32_t dump_max = 65536;
 const uint32_t dump_default = 256;
 
 // Why a command line was not understood: the argument refused, as its index
-// in argv (argc when it is missing), and what was expected there ("span",
-// "operation", "register", "mask"...).
+// in argv (argc when it is missing), what was expected there ("span",
+// "operation", "register", "mask"...), and what is wrong with it when it
+// is a number, but one that cannot be right there (nullptr otherwise).
 struct command_refusal {
     int argument;
     const char *expected;
+    const char *why;
 };
 
 // Classifies argv without touching the card. *request is written only

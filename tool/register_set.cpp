@@ -1,52 +1,8 @@
 #include "register_set.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include "numbers.h"
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 register_set fe_reg_set;
-
-static int is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-enum { number_ok, number_bad, number_negative, number_too_big };
-
-// One number of a line, from *p to the next blank or the end: an optional
-// plus, an optional 0x or 0X followed by a digit, hexadecimal digits.
-// Anything up to limit is read; above it, the digits are read on to the
-// number's end, so that any length of digits is told apart from other text.
-static int read_number(const char **p, const char *end, uint32_t limit, uint32_t *value)
-{
-    const char *q = *p;
-    if (q < end && *q == '-')
-        return number_negative;
-    if (q < end && *q == '+')
-        q++;
-    if (end - q >= 3 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_digit(q[2]) >= 0)
-        q += 2;
-    uint64_t n = 0;
-    int digits = 0;
-    int over = 0;
-    for (; q < end && hex_digit(*q) >= 0; q++, digits++) {
-        n = (n << 4) | static_cast<uint64_t>(hex_digit(*q));
-        if (n > limit) {
-            over = 1;
-            n = limit;
-        }
-    }
-    if (digits == 0 || (q < end && !is_blank(*q)))
-        return number_bad;
-    *p = q;
-    *value = static_cast<uint32_t>(n);
-    return over ? number_too_big : number_ok;
-}
 
 static const char *number_fault(int fault, int is_register)
 {
@@ -61,149 +17,208 @@ static const char *number_fault(int fault, int is_register)
     }
 }
 
-static const char *skip_blanks(const char *p, const char *end)
+// A register line: a register and its byte. Returns 1 with *entry filled,
+// 0 for a line with no register, or -1 with *error.
+static int read_entry(const text_line &line, register_entry *entry, text_error *error)
 {
-    while (p < end && is_blank(*p))
-        p++;
-    return p;
-}
-
-// One line, its end left out: a register and its byte, or nothing but
-// blanks and a comment. Returns 1 with *entry filled, 0 for a line with no
-// register, or -1 with *why.
-static int read_line(const char *line, uint32_t length, register_entry *entry, const char **why)
-{
-    const char *end = static_cast<const char *>(memchr(line, '#', length));
-    if (end == nullptr)
-        end = line + length;
-    if (memchr(line, '\0', static_cast<size_t>(end - line)) != nullptr) {
-        *why = "the line holds a NUL byte";
-        return -1;
-    }
-    const char *p = skip_blanks(line, end);
-    if (p == end)
+    const char *p = line.text;
+    const char *end = line.text + line.length;
+    const char *word = nullptr;
+    if (!text_next_word(&p, end, &word))
         return 0;
     uint32_t reg = 0;
     uint32_t value = 0;
-    int fault = read_number(&p, end, 0xFFFFFFFFU, &reg);
+    int fault = text_hex_number(word, p, 0xFFFFFFFFU, &reg);
     if (fault != number_ok) {
-        *why = number_fault(fault, 1);
+        text_fault(error, line.number, "%s", number_fault(fault, 1));
         return -1;
     }
-    p = skip_blanks(p, end);
-    if (p == end) {
-        *why = "a register without its byte";
+    if (!text_next_word(&p, end, &word)) {
+        text_fault(error, line.number, "a register without its byte");
         return -1;
     }
-    fault = read_number(&p, end, 0xFFU, &value);
+    fault = text_hex_number(word, p, 0xFFU, &value);
     if (fault != number_ok) {
-        *why = number_fault(fault, 0);
+        text_fault(error, line.number, "%s", number_fault(fault, 0));
         return -1;
     }
-    if (skip_blanks(p, end) != end) {
-        *why = "more than a register and its byte";
+    if (text_next_word(&p, end, &word)) {
+        text_fault(error, line.number, "more than a register and its byte");
         return -1;
     }
-    entry->reg = reg;
-    entry->value = static_cast<uint8_t>(value);
+    *entry = register_entry{reg, static_cast<uint8_t>(value), line.number};
     return 1;
 }
 
-// The file, a block at a time: a character at a time from the C library
-// would cost more than the card's accesses do.
-struct block_reader {
-    FILE *in;
-    size_t at;
-    size_t length;
-    char block[8192];
-};
-
-static int next_char(block_reader *r)
+static int word_is(const char *word, const char *end, const char *text)
 {
-    if (r->at == r->length) {
-        r->length = fread(r->block, 1, sizeof r->block, r->in);
-        r->at = 0;
-        if (r->length == 0)
-            return EOF;
-    }
-    return static_cast<unsigned char>(r->block[r->at++]);
+    return static_cast<size_t>(end - word) == strlen(text) && memcmp(word, text, strlen(text)) == 0;
 }
 
-int read_register_set(FILE *in, register_set *set, register_set_error *error)
+static int is_decimal(const char *word, const char *end)
 {
-    static block_reader reader;
-    reader = block_reader{in, 0, 0, {}};
-    // One more than the longest line, to see that a line is too long.
-    static char line[register_line_max + 1];
-    set->count = 0;
-    uint32_t number = 0;
-    for (;;) {
-        // Characters of the line, counted up to two past the longest line
-        // and kept while they fit, and the last one before its end.
-        uint32_t length = 0;
-        int last = 0;
-        int c = 0;
-        errno = 0;
-        while ((c = next_char(&reader)) != EOF && c != '\n') {
-            if (length < sizeof line)
-                line[length] = static_cast<char>(c);
-            if (length < register_line_max + 2)
-                length++;
-            last = c;
-        }
-        if (c == EOF && ferror(in)) {
-            *error = register_set_error{0, errno != 0 ? errno : EIO, nullptr};
-            return -1;
-        }
-        if (c == EOF && length == 0)
-            return 0;
-        if (number < UINT32_MAX)
-            number++;
-        if (last == '\r')
-            length--;
-        if (length > register_line_max) {
-            *error = register_set_error{number, 0, "the line is longer than 256 characters"};
-            return -1;
-        }
-        register_entry entry{0, 0, number};
-        const char *why = nullptr;
-        int got = read_line(line, length, &entry, &why);
-        if (got < 0) {
-            *error = register_set_error{number, 0, why};
-            return -1;
-        }
-        if (got > 0 && set->count == register_set_max) {
-            *error = register_set_error{number, 0, "more than 65536 registers"};
-            return -1;
-        }
-        if (got > 0)
-            set->entries[set->count++] = entry;
-        if (c == EOF)
+    if (word < end && *word == '-')
+        word++;
+    if (word == end)
+        return 0;
+    for (; word < end; word++) {
+        if (*word < '0' || *word > '9')
             return 0;
     }
+    return 1;
+}
+
+// The range that a saved set's header names. The header is the line that
+// -fe_reg_save writes first: "# feregtool VERSION span S chan C registers
+// 0xFIRST-0xLAST". Returns 1 with the range, or 0 for any other line.
+static int read_header(const text_line &line, uint32_t *first, uint32_t *last)
+{
+    if (line.comment == nullptr || line.length != 0)
+        return 0;
+    const char *p = line.comment;
+    const char *end = line.comment + line.comment_length;
+    const char *w[9] = {};
+    const char *w_end[9] = {};
+    int words = 0;
+    const char *word = nullptr;
+    while (words < 9 && text_next_word(&p, end, &word)) {
+        w[words] = word;
+        w_end[words++] = p;
+    }
+    if (words != 8 || !word_is(w[0], w_end[0], "feregtool") || !word_is(w[2], w_end[2], "span") ||
+        !is_decimal(w[3], w_end[3]) || !word_is(w[4], w_end[4], "chan") ||
+        !is_decimal(w[5], w_end[5]) || !word_is(w[6], w_end[6], "registers"))
+        return 0;
+    const char *dash =
+        static_cast<const char *>(memchr(w[7], '-', static_cast<size_t>(w_end[7] - w[7])));
+    return dash != nullptr && text_hex_number(w[7], dash, 0xFFFFFFFFU, first) == number_ok &&
+           text_hex_number(dash + 1, w_end[7], 0xFFFFFFFFU, last) == number_ok;
+}
+
+// In a saved set, the comment line that stands in a register's place when
+// save did not read it: "# 0xRRRR why". Returns 1 with the register.
+static int read_place(const text_line &line, uint32_t *reg)
+{
+    const char *p = line.text;
+    const char *word = nullptr;
+    if (line.comment == nullptr || text_next_word(&p, line.text + line.length, &word))
+        return 0;
+    p = line.comment;
+    if (!text_next_word(&p, line.comment + line.comment_length, &word) || p - word < 3 ||
+        word[0] != '0' || (word[1] != 'x' && word[1] != 'X'))
+        return 0;
+    return text_hex_number(word, p, 0xFFFFFFFFU, reg) == number_ok;
+}
+
+// What a saved set's header asks of the lines after it: each register of
+// its range once, in ascending order.
+struct saved_range {
+    int present;
+    uint32_t first;
+    uint32_t last;
+    uint64_t next; // the register the next line must hold
+};
+
+#define EDITED "; if the set was edited on purpose, delete its first line"
+
+static int check_place(saved_range *range, uint32_t reg, uint32_t number, text_error *error)
+{
+    auto first = static_cast<unsigned long>(range->first);
+    auto last = static_cast<unsigned long>(range->last);
+    if (reg > range->last || reg < range->first)
+        text_fault(
+            error, number,
+            "register 0x%04lX is outside the range its header names (0x%04lX-0x%04lX)" EDITED,
+            static_cast<unsigned long>(reg), first, last);
+    else if (reg < range->next)
+        text_fault(error, number,
+                   "register 0x%04lX is out of order or given twice; its header names each of "
+                   "0x%04lX-0x%04lX once, "
+                   "in ascending order" EDITED,
+                   static_cast<unsigned long>(reg), first, last);
+    else if (reg > range->next)
+        text_fault(
+            error, number,
+            "the set lacks register 0x%04lX, which its header names (0x%04lX-0x%04lX)" EDITED,
+            static_cast<unsigned long>(range->next), first, last);
+    else {
+        range->next++;
+        return 0;
+    }
+    return -1;
+}
+
+static int check_end(const saved_range &range, const text_line &last_line, text_error *error)
+{
+    auto first = static_cast<unsigned long>(range.first);
+    auto last = static_cast<unsigned long>(range.last);
+    if (!last_line.has_end) {
+        text_fault(error, last_line.number,
+                   "the set ends inside a line, cut short; its header names 0x%04lX-0x%04lX" EDITED,
+                   first, last);
+        return -1;
+    }
+    if (range.next <= range.last) {
+        text_fault(
+            error, last_line.number,
+            "the set ends before register 0x%04lX, which its header names (0x%04lX-0x%04lX)" EDITED,
+            static_cast<unsigned long>(range.next), first, last);
+        return -1;
+    }
+    return 0;
+}
+
+int read_register_set(FILE *in, register_set *set, text_error *error)
+{
+    static text_reader reader;
+    text_start(&reader, in);
+    set->count = 0;
+    saved_range range{0, 0, 0, 0};
+    text_line line{};
+    int got = 0;
+    while ((got = text_next_line(&reader, &line, error)) > 0) {
+        if (line.number == 1 && read_header(line, &range.first, &range.last)) {
+            range.present = 1;
+            range.next = range.first;
+            continue;
+        }
+        // A saved set's last line without its end was cut short: that,
+        // not what is left of the line, is what is wrong with it.
+        if (range.present && !line.has_end)
+            return check_end(range, line, error);
+        register_entry entry{};
+        uint32_t place = 0;
+        int is_entry = read_entry(line, &entry, error);
+        if (is_entry < 0)
+            return -1;
+        if (range.present && (is_entry > 0 || read_place(line, &place)) &&
+            check_place(&range, is_entry > 0 ? entry.reg : place, line.number, error) != 0)
+            return -1;
+        if (is_entry == 0)
+            continue;
+        if (set->count == register_set_max) {
+            text_fault(error, line.number, "more than %lu registers",
+                       static_cast<unsigned long>(register_set_max));
+            return -1;
+        }
+        set->entries[set->count++] = entry;
+    }
+    if (got < 0)
+        return -1;
+    if (range.present && check_end(range, line, error) != 0)
+        return -1;
+    if (set->count == 0) {
+        text_fault(error, 0, "the set holds no register");
+        return -1;
+    }
+    return 0;
 }
 
 int load_register_set(const char *file, register_set *set)
 {
-    // A file is read as standard input, reopened on it, and unbuffered, as
-    // the reader has blocks of its own: the C library allocates nothing.
-    errno = 0;
-    if (strcmp(file, "-") != 0 && freopen(file, "rb", stdin) == nullptr) {
-        fprintf(stderr, "feregtool: %s: %s\n", file, strerror(errno != 0 ? errno : ENOENT));
-        return -1;
-    }
-#if defined(_WIN32)
-    // Line ends are read as they are, CRLF or LF, from a pipe too.
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    setvbuf(stdin, nullptr, _IONBF, 0);
-    register_set_error error{0, 0, nullptr};
-    if (read_register_set(stdin, set, &error) == 0)
+    text_error error{};
+    if (text_open(file, &error) == 0 && read_register_set(stdin, set, &error) == 0)
         return 0;
-    if (error.line == 0)
-        fprintf(stderr, "feregtool: %s: %s\n", file, strerror(error.error));
-    else
-        fprintf(stderr, "feregtool: %s:%lu: %s\n", file, static_cast<unsigned long>(error.line),
-                error.why);
+    text_report(file, error);
     return -1;
 }

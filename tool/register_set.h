@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text_lines.h"
+
 // The most registers in one set, as in the longest dump.
 const uint32_t register_set_max = 65536;
-
-// The longest line, its end (LF or CRLF) left out.
-const uint32_t register_line_max = 256;
 
 struct register_entry {
     uint32_t reg;
@@ -26,17 +25,15 @@ struct register_set {
 // The set that a run reads, before the card is touched.
 extern register_set fe_reg_set;
 
-// What is wrong with a file: the line at fault (0 when the file could not
-// be read), and either the C library's error number or a text.
-struct register_set_error {
-    uint32_t line;
-    int error;
-    const char *why;
-};
-
 // Reads a whole register set from in into *set. Returns 0, or -1 with the
 // first fault in *error; *set then holds the registers before it.
-int read_register_set(FILE *in, register_set *set, register_set_error *error);
+//
+// A set that begins with the header line that -fe_reg_save writes must
+// hold each register of the header's range once, in ascending order (a
+// register that save could not read stands as its comment line), and end
+// with a line end: a save cut short is refused, not read as a smaller set.
+// A set with no register at all is refused.
+int read_register_set(FILE *in, register_set *set, text_error *error);
 
 // Reads the set that file names ("-" for standard input) into *set;
 // returns 0, or -1 having said on standard error what was wrong.

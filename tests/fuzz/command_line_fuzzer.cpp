@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const char sentinel[] = "untouched";
     const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
     fe_reg_req req = untouched;
-    command_refusal refusal{-1, nullptr};
+    command_refusal refusal{-1, nullptr, nullptr};
     int result = read_command_line(argc, argv, &req, &refusal);
 
     // What the command line should give, worked out from the references:
@@ -165,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (strcmp(keyword, "-fe_reg_verify") == 0) {
         operand[2] = 0xFF;
         want_refused = argc < 6 ? argc : reference_operands(argv, argc >= 7 ? 3 : 2, operand);
+        if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
+            want_refused = 6; // a mask that checks no bit
         want_req.op = op_verify;
         want_req.reg = operand[0];
         want_req.value = operand[1];

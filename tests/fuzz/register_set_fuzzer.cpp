@@ -1,7 +1,8 @@
-// Fuzzes the register-set reader: every input is either refused at a line,
-// or read into exactly the registers and bytes that a plain reference
-// reading of the same text gives; and the reader never leaves its buffers,
-// which the sanitizers watch.
+// Fuzzes the register-set reader: every input is either refused at a line
+// (or as a whole, for a set without a register), or read into exactly the
+// registers and bytes that a plain reference reading of the same text
+// gives, a saved set's header and a byte-order mark included; and the reader never leaves its
+// buffers, which the sanitizers watch.
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -51,49 +52,111 @@ int reference_number(const std::string &token, uint64_t limit, uint32_t *value)
     return 1;
 }
 
-// The reference reading: the line in error (0 for none) and the entries.
-uint32_t reference_read(const std::string &text, std::vector<entry> *entries)
+std::vector<std::string> split_blanks(const std::string &text)
 {
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!token.empty())
+                tokens.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    return tokens;
+}
+
+bool is_decimal(const std::string &t)
+{
+    size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    return i < t.size() && t.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+// The header line of a saved set, with its range.
+bool reference_header(const std::string &line, uint32_t *first, uint32_t *last)
+{
+    if (line.empty() || line[0] != '#')
+        return false;
+    std::vector<std::string> t = split_blanks(line.substr(1));
+    if (t.size() != 8 || t[0] != "feregtool" || t[2] != "span" || !is_decimal(t[3]) ||
+        t[4] != "chan" || !is_decimal(t[5]) || t[6] != "registers")
+        return false;
+    size_t dash = t[7].find('-');
+    return dash != std::string::npos &&
+           reference_number(t[7].substr(0, dash), 0xFFFFFFFFULL, first) &&
+           reference_number(t[7].substr(dash + 1), 0xFFFFFFFFULL, last);
+}
+
+const long accepted = -1;
+
+// The reference reading: the line in error, 0 for a set refused as a whole
+// (it holds no register), or accepted; and the entries.
+long reference_read(std::string text, std::vector<entry> *entries)
+{
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    bool headed = false;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    uint64_t next = 0;
     size_t at = 0;
     uint32_t number = 0;
+    bool last_has_end = true;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
-        if (end == std::string::npos)
+        bool has_end = end != std::string::npos;
+        if (!has_end)
             end = text.size();
         std::string line = text.substr(at, end - at);
         at = end + 1;
         number++;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > register_line_max)
+        last_has_end = has_end;
+        if (number > text_lines_max)
             return number;
-        size_t comment = line.find('#');
-        if (comment != std::string::npos)
-            line.resize(comment);
         if (line.find('\0') != std::string::npos)
             return number;
-        std::vector<std::string> tokens;
-        std::string token;
-        for (char c : line + " ") {
-            if (c == ' ' || c == '\t') {
-                if (!token.empty())
-                    tokens.push_back(token);
-                token.clear();
-            } else {
-                token += c;
-            }
-        }
-        if (tokens.empty())
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find('\r') != std::string::npos || line.size() > text_line_max)
+            return number;
+        if (number == 1 && reference_header(line, &first, &last)) {
+            headed = true;
+            next = first;
             continue;
-        entry e{0, 0, number};
-        if (tokens.size() != 2 || !reference_number(tokens[0], 0xFFFFFFFFULL, &e.reg) ||
-            !reference_number(tokens[1], 0xFFULL, &e.value))
+        }
+        if (headed && !has_end)
             return number;
-        if (entries->size() == register_set_max)
+        size_t comment = line.find('#');
+        std::string before = comment == std::string::npos ? line : line.substr(0, comment);
+        std::vector<std::string> tokens = split_blanks(before);
+        uint32_t reg = 0;
+        if (tokens.empty()) {
+            if (!headed || comment == std::string::npos)
+                continue;
+            std::vector<std::string> words = split_blanks(line.substr(comment + 1));
+            if (words.empty() || words[0].size() < 3 || words[0][0] != '0' ||
+                (words[0][1] != 'x' && words[0][1] != 'X') ||
+                !reference_number(words[0], 0xFFFFFFFFULL, &reg))
+                continue;
+        } else {
+            entry e{0, 0, number};
+            if (tokens.size() != 2 || !reference_number(tokens[0], 0xFFFFFFFFULL, &e.reg) ||
+                !reference_number(tokens[1], 0xFFULL, &e.value))
+                return number;
+            if (entries->size() == register_set_max)
+                return number;
+            entries->push_back(e);
+            reg = e.reg;
+        }
+        if (headed && (reg < first || reg > last || reg != next))
             return number;
-        entries->push_back(e);
+        next++;
     }
-    return 0;
+    if (headed && (!last_has_end || next <= last))
+        return number;
+    return entries->empty() ? 0 : accepted;
 }
 
 } // namespace
@@ -104,21 +167,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = fmemopen(text.data(), text.size(), "rb");
     if (in == nullptr)
         return 0;
-    register_set_error error{0, 0, nullptr};
+    text_error error{};
     int result = read_register_set(in, &set, &error);
     fclose(in);
 
     std::vector<entry> want;
-    uint32_t want_line = reference_read(text, &want);
+    long want_line = reference_read(text, &want);
     if (result != 0) {
-        if (error.line == 0 || error.why == nullptr)
-            fail("refused without a line and a reason", error.line);
-        if (error.line != want_line)
+        if (error.why[0] == '\0')
+            fail("refused without a reason", error.line);
+        if (static_cast<long>(error.line) != want_line)
             fail("refused at another line than the reference", error.line);
         return 0;
     }
-    if (want_line != 0)
-        fail("read a set that the reference refuses", want_line);
+    if (want_line != accepted)
+        fail("read a set that the reference refuses", static_cast<unsigned long>(want_line));
     if (set.count != want.size())
         fail("read another count of registers than the reference", set.count);
     for (uint32_t i = 0; i < set.count; i++) {

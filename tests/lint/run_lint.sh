@@ -7,8 +7,12 @@ set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
 build=$2
-posix_sources=(tool/*.cpp card_sim/velkaro_sim.cpp card_sim/sim_store_posix.cpp
-    tests/unit/*.cpp tests/fuzz/*.cpp)
+# The Windows files are checked below, as the Windows compiler sees them.
+posix_sources=(card_sim/velkaro_sim.cpp card_sim/sim_store_posix.cpp tests/unit/*.cpp
+    tests/fuzz/*.cpp)
+for source in tool/*.cpp; do
+    [[ $source == *_win32.cpp ]] || posix_sources+=("$source")
+done
 
 case $1 in
 clang-tidy)
@@ -23,8 +27,10 @@ clang-tidy)
         clang-tidy --quiet card_sim/sim_store_win32.cpp -- --target=i686-w64-mingw32 \
             -std=c++17 -nostdinc "${includes[@]}" -Icard_access -DVELKARO_BUILDING_LIBRARY ||
             exit 1
+        clang-tidy --quiet tool/*_win32.cpp -- --target=i686-w64-mingw32 \
+            -std=c++17 -nostdinc "${includes[@]}" -Itool || exit 1
     else
-        echo "skipped card_sim/sim_store_win32.cpp: $mingw is not installed"
+        echo "skipped the Windows files: $mingw is not installed"
     fi
     ;;
 cppcheck)

@@ -17,6 +17,9 @@ import sys
 import tempfile
 
 import cases
+import set_refusal_cases
+
+GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS}
 
 
 class Runner:
@@ -139,6 +142,8 @@ class Runner:
         """Why this target cannot run the case, or None."""
         if "posix" in case.needs and self.windows:
             return "needs POSIX files and signals"
+        if "windows" in case.needs and not self.windows:
+            return "needs Windows file names"
         if "root" in case.needs and os.geteuid() != 0:
             return "needs root"
         if "strace" in case.needs and (len(self.command) > 1 or shutil.which("strace") is None):
@@ -204,9 +209,9 @@ def main(argv):
         return 2
     group, command = argv[1], argv[2:]
     runner = Runner(command)
-    selected = cases.GROUPS.get(group)
+    selected = GROUPS.get(group)
     if selected is None:
-        print(f"no group {group!r}; groups: {', '.join(cases.GROUPS)}", file=sys.stderr)
+        print(f"no group {group!r}; groups: {', '.join(GROUPS)}", file=sys.stderr)
         return 2
 
     passed = failed = skipped = 0

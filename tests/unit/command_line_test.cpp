@@ -23,7 +23,7 @@ const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7,
 Outcome classify(std::vector<const char *> args)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, {-1, nullptr}};
+    Outcome o{-1, untouched, {-1, nullptr, nullptr}};
     o.code = read_command_line(static_cast<int>(args.size()), args.data(), &o.request, &o.refusal);
     return o;
 }
@@ -100,6 +100,10 @@ TEST(ReadCommandLine, RefusesWithoutTouchingTheOutputs)
         {{"1", "3", "-fe_reg_load"}, command_not_understood, 4, "file"},
         {{"1", "3", "-fe_reg_verify", "30"}, command_not_understood, 5, "value"},
         {{"1", "3", "-fe_reg_verify", "30", "1", "g"}, command_not_understood, 6, "mask"},
+        // A mask that checks no bit would make a check that cannot fail.
+        {{"1", "3", "-fe_reg_verify", "30", "1", "0"}, command_not_understood, 6, "mask"},
+        {{"1", "3", "-fe_reg_verify", "30", "1", "100"}, command_not_understood, 6, "mask"},
+        {{"1", "3", "-fe_reg_verify", "30", "1", "-100"}, command_not_understood, 6, "mask"},
         {{"x", "3", "-fe_reg_load", "set.txt"}, command_not_understood, 1, "span"},
     };
     for (const auto &c : cases) {

@@ -12,6 +12,10 @@ namespace
 // The largest set, read into storage of its own as a run does.
 register_set set;
 
+#define SAVED_HEADER "# feregtool 1.1.0 span 1 chan 3 registers 0x001C-0x001F\n"
+#define SAVED_HEADER_CRLF "# feregtool 1.1.0 span 1 chan 3 registers 0x001C-0x001F\r\n"
+#define EDITED "; if the set was edited on purpose, delete its first line"
+
 struct Entry {
     uint32_t reg;
     unsigned value;
@@ -19,14 +23,14 @@ struct Entry {
 };
 
 // Reads text as a file; returns the result, with the entries or the error.
-int read_text(const std::string &text, std::vector<Entry> *entries, register_set_error *error)
+int read_text(const std::string &text, std::vector<Entry> *entries, text_error *error)
 {
     FILE *f = tmpfile();
     if (f == nullptr)
         return -2;
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
-    *error = register_set_error{0, 0, nullptr};
+    *error = text_error{};
     int result = read_register_set(f, &set, error);
     fclose(f);
     entries->clear();
@@ -44,7 +48,6 @@ struct ReadCase {
 TEST(ReadRegisterSet, ReadsRegistersInTheFilesOrder)
 {
     const ReadCase cases[] = {
-        {"empty file", "", {}},
         {"one line without its end", "1c 0a", {{0x1C, 0x0A, 1}}},
         {"saved form",
          "# feregtool 1.1.0 span 1 chan 3 registers 0x001C-0x001D\n0x001C 0x0A\n"
@@ -60,11 +63,31 @@ TEST(ReadRegisterSet, ReadsRegistersInTheFilesOrder)
         {"register twice", "20 1\n20 2\n", {{0x20, 1, 1}, {0x20, 2, 2}}},
         {"largest register and byte", "ffffffff ff", {{0xFFFFFFFF, 0xFF, 1}}},
         {"many leading zeros", "0000000000000000001f 00000000000a", {{0x1F, 0x0A, 1}}},
-        {"a NUL in a comment is comment", std::string("1 2 #\0x\n", 8), {{1, 2, 1}}},
+        {"a UTF-8 byte-order mark before the first line",
+         "\xEF\xBB\xBF# Notepad\n1 2\n",
+         {{1, 2, 2}}},
+        {"a saved set whole",
+         SAVED_HEADER "0x001C 0x0A\n0x001D 0x00\n# 0x001E read failed -5\n0x001F 0x01\n",
+         {{0x1C, 0x0A, 2}, {0x1D, 0x00, 3}, {0x1F, 0x01, 5}}},
+        {"a saved set with a byte-order mark, blank lines, comments and CRLF",
+         "\xEF\xBB\xBF" SAVED_HEADER_CRLF
+         "\r\n# kept from channel 1/3\r\n0x1c 0xa # note\r\n0x1D 0x00\r\n"
+         "# 0x001E not read\r\n0x1F 1\r\n\r\n",
+         {{0x1C, 0x0A, 4}, {0x1D, 0x00, 5}, {0x1F, 0x01, 7}}},
+        {"a header edited away is a set written by hand",
+         "# feregtool 1.1.0 span 1 chan 3 registers 0x001C-0x001F, edited\n0x1D 0x00",
+         {{0x1D, 0, 2}}},
+        {"a header on another line than the first is a comment",
+         "\n" SAVED_HEADER "0x1D 0x00",
+         {{0x1D, 0, 3}}},
+        {"the last register of all",
+         "# feregtool 1.1.0 span 1 chan 3 registers 0xFFFFFFFF-0xFFFFFFFF\n"
+         "0xFFFFFFFF 0x01\n",
+         {{0xFFFFFFFF, 1, 2}}},
     };
     for (const auto &c : cases) {
         std::vector<Entry> got;
-        register_set_error error{};
+        text_error error{};
         ASSERT_EQ(read_text(c.text, &got, &error), 0) << c.name << ": " << error.why;
         ASSERT_EQ(got.size(), c.want.size()) << c.name;
         for (size_t i = 0; i < got.size(); i++) {
@@ -100,35 +123,86 @@ TEST(ReadRegisterSet, NamesTheFirstLineInError)
         {"reg 1\n", 1, "the register is not a hexadecimal number"},
         {"1=2\n", 1, "the register is not a hexadecimal number"},
         {"1\v2\n", 1, "the register is not a hexadecimal number"},
-        {"1 2\r\r\n", 1, "the byte is not a hexadecimal number"},
+        {"1 2\r\r\n", 1, "the line ends in CR alone"},
+        {"1 2\n3 4\r5 6\r", 2, "the line ends in CR alone"},
+        {"# a comment\r1 2\n", 1, "the line ends in CR alone"},
         {std::string("1 \0002\n", 5), 1, "the line holds a NUL byte"},
+        {std::string("1 2 #\0x\n", 8), 1, "the line holds a NUL byte"},
         {"1 2\n" + long_line.substr(0, 253) + "1 2\n" + long_line + "\n", 3,
-         "the line is longer than 256 characters"},
+         "the line is longer than 256 bytes"},
+        {"\xEF\xBB 1 2\n", 1, "the register is not a hexadecimal number"},
+        // Nothing to compare or load is no match.
+        {"", 0, "the set holds no register"},
+        {"\xEF\xBB\xBF", 0, "the set holds no register"},
+        {"# nothing\n\n  \t\n# 1 2\n", 0, "the set holds no register"},
+        {SAVED_HEADER "# 0x001C read failed -5\n# 0x001D read failed -5\n# 0x001E read failed -5\n"
+                      "# 0x001F read failed -5\n",
+         0, "the set holds no register"},
+        // A saved set is whole, or it is refused where it falls short.
+        {SAVED_HEADER "0x001C 0x0A\n0x001D 0", 3,
+         "the set ends inside a line, cut short; its header names 0x001C-0x001F" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n0x001D 0x", 3,
+         "the set ends inside a line, cut short; its header names 0x001C-0x001F" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n0x001D 0x00\r", 3,
+         "the set ends inside a line, cut short; its header names 0x001C-0x001F" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n# 0x001D read fai", 3,
+         "the set ends inside a line, cut short; its header names 0x001C-0x001F" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n0x001D 0x00\n", 3,
+         "the set ends before register 0x001E, which its header names (0x001C-0x001F)" EDITED},
+        {SAVED_HEADER, 1,
+         "the set ends before register 0x001C, which its header names (0x001C-0x001F)" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n0x001E 0x00\n", 3,
+         "the set lacks register 0x001D, which its header names (0x001C-0x001F)" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n# 0x001E read failed -5\n", 3,
+         "the set lacks register 0x001D, which its header names (0x001C-0x001F)" EDITED},
+        {SAVED_HEADER "0x001C 0x0A\n0x001D 0x00\n0x001D 0x00\n", 4,
+         "register 0x001D is out of order or given twice; its header names each of 0x001C-0x001F "
+         "once, in "
+         "ascending order" EDITED},
+        {SAVED_HEADER "0x001B 0x0A\n", 2,
+         "register 0x001B is outside the range its header names (0x001C-0x001F)" EDITED},
+        {SAVED_HEADER "0x001C 0\n0x001D 0\n0x001E 0\n0x001F 0\n0x0020 0\n", 6,
+         "register 0x0020 is outside the range its header names (0x001C-0x001F)" EDITED},
         // A good line after a bad one is never reached.
         {"1 2\n3\n4 5\n", 2, "a register without its byte"},
     };
     for (const auto &c : cases) {
         std::vector<Entry> got;
-        register_set_error error{};
+        text_error error{};
         EXPECT_EQ(read_text(c.text, &got, &error), -1) << c.why;
         EXPECT_EQ(error.line, c.line) << c.why;
         EXPECT_STREQ(error.why, c.why);
     }
 }
 
-TEST(ReadRegisterSet, TakesLinesOfUpTo256Characters)
+TEST(ReadRegisterSet, TakesLinesOfUpTo256Bytes)
 {
-    // 256 characters, and its CRLF, is a line; 257 is not, CR or no CR.
+    // 256 bytes, and its CRLF, is a line; 257 is not, CR or no CR.
     std::string line = "1 2" + std::string(253, ' ');
     std::vector<Entry> got;
-    register_set_error error{};
+    text_error error{};
     EXPECT_EQ(read_text(line + "\r\n", &got, &error), 0);
     EXPECT_EQ(read_text(line, &got, &error), 0);
     EXPECT_EQ(read_text(line + " \n", &got, &error), -1);
     EXPECT_EQ(read_text(line + " \r\n", &got, &error), -1);
-    // A long line with a CR inside it is still too long.
+    EXPECT_STREQ(error.why, "the line is longer than 256 bytes");
+    // A CR inside a line is refused where it stands.
     EXPECT_EQ(read_text(line + "\r" + std::string(300, ' ') + "\n", &got, &error), -1);
     EXPECT_EQ(error.line, 1U);
+    EXPECT_STREQ(error.why, "the line ends in CR alone");
+}
+
+TEST(ReadRegisterSet, StopsAfterAMillionLines)
+{
+    // However many lines a file holds, it is read for a moment at most.
+    std::string lines(text_lines_max - 1, '\n');
+    std::vector<Entry> got;
+    text_error error{};
+    ASSERT_EQ(read_text("1 2\n" + lines, &got, &error), 0) << error.why;
+    EXPECT_EQ(got.size(), 1U);
+    ASSERT_EQ(read_text("1 2\n" + lines + "\n", &got, &error), -1);
+    EXPECT_EQ(error.line, text_lines_max + 1);
+    EXPECT_STREQ(error.why, "more than 1048576 lines");
 }
 
 TEST(ReadRegisterSet, HoldsAtMost65536Registers)
@@ -137,7 +211,7 @@ TEST(ReadRegisterSet, HoldsAtMost65536Registers)
     for (uint32_t i = 0; i < register_set_max; i++)
         text += std::to_string(i % 10) + " 1\n";
     std::vector<Entry> got;
-    register_set_error error{};
+    text_error error{};
     ASSERT_EQ(read_text(text + "# more lines, but no register\n\n", &got, &error), 0);
     EXPECT_EQ(got.size(), register_set_max);
     EXPECT_EQ(got.back().line, register_set_max);

@@ -1,0 +1,71 @@
+// Opening a text file on Windows, where a name such as nul.set or
+// com1.txt, in any folder, is a device: it would read as empty or wait for
+// ever. A file must be on a disk; standard input is read as it is given.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "text_lines.h"
+
+static int upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// Whether the last part of path, before its first dot or colon and its
+// trailing blanks, is one of the names that Windows keeps for devices.
+static int is_device_name(const char *path)
+{
+    const char *name = path;
+    for (const char *p = path; *p != '\0'; p++) {
+        if (*p == '\\' || *p == '/' || (*p == ':' && p == path + 1))
+            name = p + 1;
+    }
+    size_t length = strcspn(name, ".:");
+    while (length > 0 && name[length - 1] == ' ')
+        length--;
+    static const char *const devices[] = {"CON",    "PRN",     "AUX",   "NUL",
+                                          "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const char *device : devices) {
+        size_t i = 0;
+        while (i < length && device[i] != '\0' && upper(name[i]) == device[i])
+            i++;
+        if (i == length && device[i] == '\0')
+            return 1;
+    }
+    // COM0-9 and LPT0-9, with the superscript digits of the ANSI code page.
+    if (length != 4)
+        return 0;
+    char stem[4] = {static_cast<char>(upper(name[0])), static_cast<char>(upper(name[1])),
+                    static_cast<char>(upper(name[2])), 0};
+    auto digit = static_cast<unsigned char>(name[3]);
+    return (strcmp(stem, "COM") == 0 || strcmp(stem, "LPT") == 0) &&
+           ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
+}
+
+int text_open(const char *path, text_error *error)
+{
+    int is_stdin = strcmp(path, "-") == 0;
+    if (!is_stdin && is_device_name(path)) {
+        text_fault(error, 0, "names a device, not a file on a disk");
+        return -1;
+    }
+    errno = 0;
+    if (!is_stdin && freopen(path, "rb", stdin) == nullptr) {
+        error->line = 0;
+        error->error = errno != 0 ? errno : ENOENT;
+        error->why[0] = '\0';
+        return -1;
+    }
+    if (!is_stdin &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)))) != FILE_TYPE_DISK) {
+        text_fault(error, 0, "is not a file on a disk");
+        return -1;
+    }
+    // Line ends are read as they are, CRLF or LF, from a pipe too.
+    _setmode(_fileno(stdin), _O_BINARY);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    return 0;
+}
