@@ -4,29 +4,33 @@
 #include <cstring>
 
 #include "numbers.h"
+#include "text_lines.h"
 
 // The operations, with the operands each takes: the first `needed` of them
-// required; hexadecimal numbers, or a file for those that read one.
+// required; hexadecimal numbers, the first `registers` of them registers
+// (which a map may name), or a file for those that read one.
 struct operation {
     const char *keyword;
     int op;
     int needed;
     int most;
     int takes_file;
+    int registers;
     const char *operands[3];
 };
 
 const operation operations[] = {
-    {"-fe_reg_read", op_read, 1, 1, 0, {"register"}},
-    {"-fe_reg_write", op_write, 2, 2, 0, {"register", "value"}},
-    {"-fe_reg_dump", op_dump, 1, 2, 0, {"first register", "last register"}},
-    {"-fe_reg_modify", op_modify, 3, 3, 0, {"register", "value", "mask"}},
-    {"-fe_reg_save", op_save, 1, 2, 0, {"first register", "last register"}},
-    {"-fe_reg_compare", op_compare, 1, 1, 1, {"file"}},
-    {"-fe_reg_load", op_load, 1, 1, 1, {"file"}},
-    {"-fe_reg_verify", op_verify, 2, 3, 0, {"register", "value", "mask"}},
+    {"-fe_reg_read", op_read, 1, 1, 0, 1, {"register"}},
+    {"-fe_reg_write", op_write, 2, 2, 0, 1, {"register", "value"}},
+    {"-fe_reg_dump", op_dump, 1, 2, 0, 2, {"first register", "last register"}},
+    {"-fe_reg_modify", op_modify, 3, 3, 0, 1, {"register", "value", "mask"}},
+    {"-fe_reg_save", op_save, 1, 2, 0, 2, {"first register", "last register"}},
+    {"-fe_reg_compare", op_compare, 1, 1, 1, 0, {"file"}},
+    {"-fe_reg_load", op_load, 1, 1, 1, 0, {"file"}},
+    {"-fe_reg_verify", op_verify, 2, 3, 0, 1, {"register", "value", "mask"}},
 };
 
+// Where the operation's operands begin, after span, channel and keyword.
 const int first_operand = 4;
 
 static int is_help(const char *arg)
@@ -44,10 +48,87 @@ static const operation *find_operation(const char *keyword)
 }
 
 static int refuse(command_refusal *refusal, int argument, const char *expected,
-                  const char *why = nullptr)
+                  const char *why = nullptr, const char *map = nullptr)
 {
-    *refusal = command_refusal{argument, expected, why};
+    *refusal = command_refusal{argument, expected, why, map, nullptr, 0};
     return command_not_understood;
+}
+
+// How many arguments --map takes before the span: 0, 1 (--map=FILE) or 2;
+// -1 when it has no file.
+static int map_arguments(int argc, const char *const *argv)
+{
+    if (argc >= 2 && strncmp(argv[1], "--map=", 6) == 0)
+        return argv[1][6] != '\0' ? 1 : -1;
+    if (argc >= 2 && strcmp(argv[1], "--map") == 0)
+        return argc >= 3 ? 2 : -1;
+    return 0;
+}
+
+const char *map_option(int argc, const char *const *argv)
+{
+    switch (map_arguments(argc, argv)) {
+    case 1:
+        return argv[1] + 6;
+    case 2:
+        return argv[2];
+    default:
+        return nullptr;
+    }
+}
+
+// A register: a hexadecimal number, or a name of the map, in any case.
+static int register_number(const char *word, size_t length, const register_map *map, uint32_t *reg)
+{
+    if (word[length] == '\0' && hex_number(word, reg))
+        return 1;
+    const map_register *r = map != nullptr ? map_register_named(*map, word, length) : nullptr;
+    if (r == nullptr)
+        return 0;
+    *reg = r->reg;
+    return 1;
+}
+
+// REG.FIELD, with the map: the register, and the field's bits as the mask.
+// Returns the field, or nullptr having refused the argument.
+static const map_field *field_operand(const char *word, const register_map &map, int argument,
+                                      uint32_t *reg, command_refusal *refusal)
+{
+    const char *dot = strrchr(word, '.');
+    auto length = static_cast<size_t>(dot - word);
+    const map_register *r = nullptr;
+    uint32_t number = 0;
+    if (length > 0 && length < 32) {
+        char name[32];
+        memcpy(name, word, length);
+        name[length] = '\0';
+        if (register_number(name, length, &map, &number))
+            r = map_register_at(map, number);
+    }
+    if (r == nullptr) {
+        refuse(refusal, argument, "register", "is neither a hexadecimal number nor a register of",
+               map.file);
+        return nullptr;
+    }
+    const map_field *f = map_field_named(*r, dot + 1, strlen(dot + 1));
+    if (f == nullptr) {
+        refuse(refusal, argument, "field", "is not a field of its register in", map.file);
+        return nullptr;
+    }
+    *reg = r->reg;
+    return f;
+}
+
+// A field's value: a number that fits the field, or one of its value
+// names; returns it shifted into place, or -1.
+static int32_t field_value(const char *word, const map_field &f, const register_map &map)
+{
+    uint32_t value = 0;
+    uint32_t largest = map_field_mask(f) >> f.low;
+    if ((hex_number(word, &value) && value <= largest) ||
+        map_value_named(map, f, word, strlen(word), &value))
+        return static_cast<int32_t>(value << f.low);
+    return -1;
 }
 
 // A range of registers: first, and last when given, else 256 registers on
@@ -66,42 +147,100 @@ static int register_range(const uint32_t *operand, int given, fe_reg_req *req)
     return command_request;
 }
 
-int read_command_line(int argc, const char *const *argv, fe_reg_req *request,
-                      command_refusal *refusal)
+int read_command_line(int argc, const char *const *argv, const register_map *map,
+                      fe_reg_req *request, command_refusal *refusal)
 {
-    if (argc >= 2 && is_help(argv[1]))
+    // --map FILE comes before the span; the rest is read from the span on
+    // as without it, and refusals name arguments where they stand.
+    int base = map_arguments(argc, argv);
+    if (base < 0) {
+        *refusal = command_refusal{argc, "file", nullptr, nullptr, "--map", 0};
+        return command_too_short;
+    }
+    const char *const *arg = argv + base;
+    int n = argc - base;
+    if (n >= 2 && is_help(arg[1]))
         return command_help;
-    if (argc >= 2 && strcmp(argv[1], "--version") == 0)
+    if (n >= 2 && strcmp(arg[1], "--version") == 0)
         return command_version;
-    if (argc < 4) {
+    if (n >= 2 && strcmp(arg[1], "--decode") == 0) {
+        if (map == nullptr || n < 3) {
+            *refusal = command_refusal{argc,       map == nullptr ? "--map MAP before it" : "set",
+                                       nullptr,    nullptr,
+                                       "--decode", 0};
+            return n < 4 ? command_too_short : command_not_understood;
+        }
+        *request = fe_reg_req{};
+        request->op = op_decode;
+        request->file = arg[2];
+        return command_decode;
+    }
+    if (n < 4) {
         const char *const missing[] = {"span", "span", "channel", "operation"};
-        *refusal = command_refusal{argc, missing[argc < 0 ? 0 : argc], nullptr};
+        *refusal = command_refusal{argc, missing[n < 0 ? 0 : n], nullptr, nullptr, nullptr, 0};
         return command_too_short;
     }
 
     // Every number is checked, in the order given, before the range it
     // makes is judged: a typing mistake is reported as one.
     fe_reg_req req{};
-    if (!decimal_number(argv[1], &req.span))
-        return refuse(refusal, 1, "span");
-    if (!decimal_number(argv[2], &req.chan))
-        return refuse(refusal, 2, "channel");
-    const operation *o = find_operation(argv[3]);
+    if (!decimal_number(arg[1], &req.span)) {
+        refuse(refusal, base + 1, "span");
+        refusal->decimal = 1;
+        return command_not_understood;
+    }
+    if (!decimal_number(arg[2], &req.chan)) {
+        refuse(refusal, base + 2, "channel");
+        refusal->decimal = 1;
+        return command_not_understood;
+    }
+    const operation *o = find_operation(arg[3]);
     if (o == nullptr)
-        return refuse(refusal, 3, "operation");
-    int given = argc - first_operand < o->most ? argc - first_operand : o->most;
-    if (given < o->needed)
-        return refuse(refusal, argc, o->operands[given]);
+        return refuse(refusal, base + 3, "operation");
+    // With a map, REG.FIELD stands for a register and a mask, and the value
+    // that follows is the field's.
+    const char *first = n > first_operand ? arg[first_operand] : "";
+    int by_field = map != nullptr && (o->op == op_modify || o->op == op_verify) &&
+                   strchr(first, '.') != nullptr;
+    int needed = by_field ? 2 : o->needed;
+    int given = n - first_operand < o->most ? n - first_operand : o->most;
+    if (given < needed) {
+        refuse(refusal, argc, o->operands[given]);
+        refusal->keyword = arg[3];
+        return command_not_understood;
+    }
     // An operand without a single digit is refused rather than read as 0:
     // register 0 may be a live or clear-on-read register.
     uint32_t operand[3] = {0, 0, 0xFF};
     for (int i = 0; i < given && !o->takes_file; i++) {
-        if (!hex_number(argv[first_operand + i], &operand[i]))
-            return refuse(refusal, first_operand + i, o->operands[i]);
+        const char *word = arg[first_operand + i];
+        int at = base + first_operand + i;
+        if (by_field && i == 0) {
+            const map_field *f = field_operand(word, *map, at, &operand[0], refusal);
+            if (f == nullptr)
+                return command_not_understood;
+            if (given > 2)
+                return refuse(refusal, at + 2, "mask",
+                              "cannot follow a field, whose bits are the mask");
+            int32_t value = field_value(arg[first_operand + 1], *f, *map);
+            if (value < 0)
+                return refuse(refusal, at + 1, "value",
+                              "is neither a number that fits the field nor one of its values in",
+                              map->file);
+            operand[1] = static_cast<uint32_t>(value);
+            operand[2] = map_field_mask(*f);
+            break;
+        }
+        if (i < o->registers && map != nullptr) {
+            if (!register_number(word, strlen(word), map, &operand[i]))
+                return refuse(refusal, at, o->operands[i],
+                              "is neither a hexadecimal number nor a register of", map->file);
+        } else if (!hex_number(word, &operand[i]))
+            return refuse(refusal, at, o->operands[i]);
     }
     // A check of no bit at all would always pass.
     if (o->op == op_verify && (operand[2] & 0xFFU) == 0)
-        return refuse(refusal, first_operand + 2, "mask", "checks no bit of the byte");
+        return refuse(refusal, base + first_operand + 2, "mask", "checks no bit of the byte");
 
     req.op = o->op;
     switch (o->op) {
@@ -117,13 +256,15 @@ int read_command_line(int argc, const char *const *argv, fe_reg_req *request,
     case op_dump:
     case op_save: {
         int result = register_range(operand, given, &req);
-        if (result != command_request)
+        if (result != command_request) {
+            *refusal = command_refusal{base + 3, o->keyword, nullptr, nullptr, o->keyword, 0};
             return result;
+        }
         break;
     }
     case op_compare:
     case op_load:
-        req.file = argv[first_operand];
+        req.file = arg[first_operand];
         break;
     default: // modify, verify (whose mask is FF when not given)
         req.reg = operand[0];
@@ -154,11 +295,11 @@ void report_refusal(int argc, const char *const *argv, const command_refusal &re
 {
     fputs("feregtool: ", stderr);
     if (refusal.argument >= argc) {
-        if (argc > 3)
-            fprintf(stderr, "%s: ", argv[3]);
+        if (refusal.keyword != nullptr)
+            fprintf(stderr, "%s: ", refusal.keyword);
         fprintf(stderr, "missing %s", refusal.expected);
-    } else if (refusal.argument == 3) {
-        print_quoted(argv[3]);
+    } else if (strcmp(refusal.expected, "operation") == 0) {
+        print_quoted(argv[refusal.argument]);
         fputs(" is not an operation", stderr);
     } else {
         fprintf(stderr, "%s ", refusal.expected);
@@ -166,8 +307,11 @@ void report_refusal(int argc, const char *const *argv, const command_refusal &re
         if (refusal.why != nullptr)
             fprintf(stderr, " %s", refusal.why);
         else
-            fprintf(stderr, " is not a %s number",
-                    refusal.argument <= 2 ? "decimal" : "hexadecimal");
+            fprintf(stderr, " is not a %s number", refusal.decimal ? "decimal" : "hexadecimal");
+        if (refusal.map != nullptr) {
+            fputc(' ', stderr);
+            text_print_path(refusal.map);
+        }
     }
     fputs("; see feregtool --help\n", stderr);
 }

@@ -6,7 +6,18 @@
 #include <cstdint>
 
 // The operations.
-enum { op_none, op_read, op_write, op_dump, op_modify, op_save, op_compare, op_load, op_verify };
+enum {
+    op_none,
+    op_read,
+    op_write,
+    op_dump,
+    op_modify,
+    op_save,
+    op_compare,
+    op_load,
+    op_verify,
+    op_decode
+};
 
 // One operation is asked for. Read and write keep the flags and fields they
 // were first given; every operation names itself in op, and has its
@@ -23,7 +34,7 @@ struct fe_reg_req {
     uint32_t reg;     // modify, verify
     uint32_t value;   // modify, verify: only the low 8 bits count
     uint32_t mask;    // modify, verify: only the low 8 bits count
-    const char *file; // compare, load: a path, or "-" for standard input
+    const char *file; // compare, load, decode: a path, or "-" for standard input
     int32_t span;     // the channel opened, as given to the open
     int32_t chan;
 };
@@ -73,6 +84,10 @@ int fe_reg_compare();
 
 // Reads reg and checks the bits that mask sets against value's.
 int fe_reg_verify(uint32_t reg, uint32_t value, uint32_t mask);
+
+// Prints each register line of the set read from file as save would,
+// decoded by the map; touches no card.
+void fe_reg_decode();
 
 // The line that reports a failed velkaro_fe_reg_read.
 void report_read_failure(int32_t status);

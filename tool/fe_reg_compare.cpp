@@ -1,3 +1,4 @@
+#include "decode.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "register_set.h"
@@ -23,6 +24,7 @@ int fe_reg_compare()
         } else if (data != e.value) {
             output("FE DIFF Reg=0x%04X File=%02X Card=%02X\n", static_cast<unsigned>(e.reg),
                    static_cast<unsigned>(e.value), static_cast<unsigned>(data));
+            print_field_diff(e.reg, e.value, data);
             differ++;
         }
     }

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "decode.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "velkaro.h"
@@ -18,5 +19,6 @@ int32_t fe_reg_read(uint32_t reg, uint8_t *data)
     }
     output("\nFE READ Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
            static_cast<unsigned>(*data));
+    print_fields(reg, *data);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "decode.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "velkaro.h"
@@ -15,7 +16,7 @@ int32_t fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last)
         uint8_t data = 0;
         int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
         if (status == 0) {
-            output("0x%04X 0x%02X\n", static_cast<unsigned>(at), static_cast<unsigned>(data));
+            print_set_line(at, data);
             continue;
         }
         output("# 0x%04X read failed %i\n", static_cast<unsigned>(at), static_cast<int>(status));

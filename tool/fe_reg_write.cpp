@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "decode.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "velkaro.h"
@@ -8,6 +9,7 @@ int32_t fe_reg_write(uint32_t reg, uint32_t value)
 {
     output("\nFE WRITE Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
            static_cast<unsigned>(value));
+    print_fields(reg, static_cast<uint8_t>(value & 0xFFU));
     // The echo must reach a shared pipe or file before any error line
     // does. If it cannot, the write is still made: the run has gone too
     // far to leave the card's state to the fate of a pipe.

@@ -6,6 +6,7 @@
 #include "fe_reg.h"
 #include "help.h"
 #include "output.h"
+#include "register_map.h"
 #include "register_set.h"
 #include "velkaro.h"
 
@@ -30,7 +31,13 @@ int main(int argc, char *argv[])
 
     output_setup();
 
-    switch (read_command_line(argc, argv, &req, &refusal)) {
+    // A map is read whole, and checked, before the command line's names.
+    const char *map_file = map_option(argc, argv);
+    if (map_file != nullptr && load_register_map(map_file, &fe_reg_map) != 0)
+        return output_finish(exit_refused);
+    given_map = map_file != nullptr ? &fe_reg_map : nullptr;
+
+    switch (read_command_line(argc, argv, given_map, &req, &refusal)) {
     case command_request:
         break;
     case command_help:
@@ -39,11 +46,16 @@ int main(int argc, char *argv[])
     case command_version:
         print_version();
         return output_finish(exit_done);
+    case command_decode:
+        if (load_register_set(req.file, &fe_reg_set) != 0)
+            return output_finish(exit_refused);
+        fe_reg_decode();
+        return output_finish(exit_done);
     case command_dump_backwards:
-        fprintf(stderr, "feregtool: %s: the last register is below the first\n", argv[3]);
+        fprintf(stderr, "feregtool: %s: the last register is below the first\n", refusal.keyword);
         return output_finish(exit_refused);
     case command_dump_too_long:
-        fprintf(stderr, "feregtool: %s: more than 65536 registers\n", argv[3]);
+        fprintf(stderr, "feregtool: %s: more than 65536 registers\n", refusal.keyword);
         return output_finish(exit_refused);
     case command_too_short:
         output(USAGE);

@@ -168,10 +168,10 @@ static int check_end(const saved_range &range, const text_line &last_line, text_
     return 0;
 }
 
-int read_register_set(FILE *in, register_set *set, text_error *error)
+int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
 {
     static text_reader reader;
-    text_start(&reader, in);
+    text_start(&reader, in, fd);
     set->count = 0;
     saved_range range{0, 0, 0, 0};
     text_line line{};
@@ -217,7 +217,8 @@ int read_register_set(FILE *in, register_set *set, text_error *error)
 int load_register_set(const char *file, register_set *set)
 {
     text_error error{};
-    if (text_open(file, &error) == 0 && read_register_set(stdin, set, &error) == 0)
+    int fd = text_open(file, &error);
+    if (fd >= 0 && read_register_set(nullptr, fd, set, &error) == 0)
         return 0;
     text_report(file, error);
     return -1;

@@ -25,15 +25,15 @@ struct register_set {
 // The set that a run reads, before the card is touched.
 extern register_set fe_reg_set;
 
-// Reads a whole register set from in into *set. Returns 0, or -1 with the
-// first fault in *error; *set then holds the registers before it.
+// Reads a whole register set from in, or fd when in is nullptr, into *set. Returns 0, or -1 with
+// the first fault in *error; *set then holds the registers before it.
 //
 // A set that begins with the header line that -fe_reg_save writes must
 // hold each register of the header's range once, in ascending order (a
 // register that save could not read stands as its comment line), and end
 // with a line end: a save cut short is refused, not read as a smaller set.
 // A set with no register at all is refused.
-int read_register_set(FILE *in, register_set *set, text_error *error);
+int read_register_set(FILE *in, int fd, register_set *set, text_error *error);
 
 // Reads the set that file names ("-" for standard input) into *set;
 // returns 0, or -1 having said on standard error what was wrong.

@@ -20,21 +20,57 @@ void text_fault(text_error *error, uint32_t line, const char *format, ...) // NO
     va_end(args);
 }
 
-void text_start(text_reader *reader, FILE *in)
+void text_start(text_reader *reader, FILE *in, int fd)
 {
     reader->in = in;
+    reader->fd = fd;
+    reader->error = 0;
     reader->at = 0;
     reader->length = 0;
     reader->lines = 0;
     reader->started = 0;
 }
 
+// Adds what the next read gives to the block; returns the count, 0 at the
+// end, -1 on an error.
+static long fill(text_reader *r)
+{
+    size_t room = sizeof r->block - r->length;
+    if (r->in != nullptr) {
+        errno = 0;
+        size_t n = fread(r->block + r->length, 1, room, r->in);
+        if (n == 0 && ferror(r->in)) {
+            r->error = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        r->length += n;
+        return static_cast<long>(n);
+    }
+    long n = 0;
+    do {
+        errno = 0;
+        n = text_read(r->fd, r->block + r->length, room);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        r->error = errno != 0 ? errno : EIO;
+        return -1;
+    }
+    r->length += static_cast<size_t>(n);
+    return n;
+}
+
 static int next_char(text_reader *r)
 {
     while (r->at == r->length) {
-        r->length = fread(r->block, 1, sizeof r->block, r->in);
         r->at = 0;
-        if (r->length == 0)
+        r->length = 0;
+        if (fill(r) <= 0)
+            return EOF;
+        // The first bytes, enough to tell a byte-order mark, however a
+        // pipe hands them over.
+        while (!r->started && r->length < 3 && fill(r) > 0) {
+        }
+        if (r->error != 0)
             return EOF;
         if (!r->started && r->length >= 3 && memcmp(r->block, "\xEF\xBB\xBF", 3) == 0)
             r->at = 3;
@@ -49,7 +85,6 @@ int text_next_line(text_reader *r, text_line *line, text_error *error)
     int cr = 0; // the byte before was a CR, not yet known to end the line
     int c = 0;
     uint32_t number = r->lines + 1;
-    errno = 0;
     while ((c = next_char(r)) != EOF && c != '\n') {
         if (cr) {
             text_fault(error, number, "the line ends in CR alone");
@@ -70,9 +105,9 @@ int text_next_line(text_reader *r, text_line *line, text_error *error)
         }
         r->line[length++] = static_cast<char>(c);
     }
-    if (c == EOF && ferror(r->in)) {
+    if (c == EOF && r->error != 0) {
         error->line = 0;
-        error->error = errno != 0 ? errno : EIO;
+        error->error = r->error;
         error->why[0] = '\0';
         return -1;
     }
@@ -136,9 +171,7 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
     return over ? number_too_big : number_ok;
 }
 
-// A path as given, but a control byte, which could forge a line or move
-// the cursor, is shown as \xHH.
-static void print_path(const char *path)
+void text_print_path(const char *path)
 {
     for (const char *p = path; *p != '\0'; p++) {
         auto c = static_cast<unsigned char>(*p);
@@ -152,7 +185,7 @@ static void print_path(const char *path)
 void text_report(const char *file, const text_error &error)
 {
     fputs("feregtool: ", stderr);
-    print_path(file);
+    text_print_path(file);
     if (error.line != 0)
         fprintf(stderr, ":%lu", static_cast<unsigned long>(error.line));
     fprintf(stderr, ": %s\n", error.why[0] != '\0' ? error.why : strerror(error.error));

@@ -39,10 +39,13 @@ struct text_line {
     int has_end; // it ends in LF (or CRLF), not at the file's end
 };
 
-// A file read a block at a time: a character at a time from the C library
-// would cost more than the card's accesses do.
+// A file read a block at a time, from a stream (tests) or a descriptor (a
+// run): a character at a time from the C library would cost more than the
+// card's accesses do.
 struct text_reader {
     FILE *in;
+    int fd;
+    int error; // the error number of a read that failed
     size_t at;
     size_t length;
     uint32_t lines;
@@ -51,9 +54,9 @@ struct text_reader {
     char line[text_line_max + 1];
 };
 
-// Starts reading in, from its first byte; a UTF-8 byte-order mark there is
-// skipped (Notepad writes one).
-void text_start(text_reader *reader, FILE *in);
+// Starts reading in, or fd when in is nullptr, from its first byte; a
+// UTF-8 byte-order mark there is skipped (Notepad writes one).
+void text_start(text_reader *reader, FILE *in, int fd = -1);
 
 // Reads the next line. Returns 1 with *line, 0 at the file's end, or -1
 // with *error. A line is refused as soon as it is known to be wrong: a NUL
@@ -73,10 +76,18 @@ enum { number_ok, number_bad, number_negative, number_too_big };
 // that any length of digits is told apart from other text.
 int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value);
 
-// Opens path ("-" for standard input) as standard input, to be read as it
-// is, unbuffered: the reader has blocks of its own, and the C library
-// allocates nothing. Returns 0, or -1 with the reason in *error (line 0).
+// Opens path ("-" for standard input) for reading as it is, without the C
+// library's streams, which would allocate. Returns the descriptor, or -1
+// with the reason in *error (line 0).
 int text_open(const char *path, text_error *error);
+
+// Reads up to size bytes of fd, as read() does: the count, 0 at the end,
+// or -1 with errno.
+long text_read(int fd, char *buffer, size_t size);
+
+// Prints path on standard error as given, but a control byte, which could
+// forge a line or move the cursor, as \xHH.
+void text_print_path(const char *path);
 
 // Says on standard error what is wrong with file: "feregtool: FILE: reason"
 // or "feregtool: FILE:LINE: what", the file's control bytes as \xHH.

@@ -3,18 +3,25 @@
 // waits, as it does for every program.
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "text_lines.h"
 
 int text_open(const char *path, text_error *error)
 {
-    errno = 0;
-    if (strcmp(path, "-") != 0 && freopen(path, "rb", stdin) == nullptr) {
+    if (strcmp(path, "-") == 0)
+        return STDIN_FILENO;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         error->line = 0;
-        error->error = errno != 0 ? errno : ENOENT;
+        error->error = errno;
         error->why[0] = '\0';
-        return -1;
     }
-    setvbuf(stdin, nullptr, _IONBF, 0);
-    return 0;
+    return fd;
+}
+
+long text_read(int fd, char *buffer, size_t size)
+{
+    return static_cast<long>(read(fd, buffer, size));
 }

@@ -47,25 +47,31 @@ static int is_device_name(const char *path)
 
 int text_open(const char *path, text_error *error)
 {
-    int is_stdin = strcmp(path, "-") == 0;
-    if (!is_stdin && is_device_name(path)) {
+    if (strcmp(path, "-") == 0) {
+        // Line ends are read as they are, CRLF or LF, from a pipe too.
+        _setmode(0, _O_BINARY);
+        return 0;
+    }
+    if (is_device_name(path)) {
         text_fault(error, 0, "names a device, not a file on a disk");
         return -1;
     }
-    errno = 0;
-    if (!is_stdin && freopen(path, "rb", stdin) == nullptr) {
+    int fd = _open(path, _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
         error->line = 0;
-        error->error = errno != 0 ? errno : ENOENT;
+        error->error = errno;
         error->why[0] = '\0';
         return -1;
     }
-    if (!is_stdin &&
-        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin)))) != FILE_TYPE_DISK) {
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        _close(fd);
         text_fault(error, 0, "is not a file on a disk");
         return -1;
     }
-    // Line ends are read as they are, CRLF or LF, from a pipe too.
-    _setmode(_fileno(stdin), _O_BINARY);
-    setvbuf(stdin, nullptr, _IONBF, 0);
-    return 0;
+    return fd;
+}
+
+long text_read(int fd, char *buffer, size_t size)
+{
+    return _read(fd, buffer, static_cast<unsigned>(size));
 }

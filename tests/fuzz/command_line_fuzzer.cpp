@@ -125,46 +125,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const char sentinel[] = "untouched";
     const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
     fe_reg_req req = untouched;
-    command_refusal refusal{-1, nullptr, nullptr};
-    int result = read_command_line(argc, argv, &req, &refusal);
+    command_refusal refusal{-1, nullptr, nullptr, nullptr, nullptr, 0};
+    int result = read_command_line(argc, argv, nullptr, &req, &refusal);
 
     // What the command line should give, worked out from the references:
     // the first argument that is wrong, in the order given, is refused.
     int want = command_not_understood;
     int want_refused = -1;
     fe_reg_req want_req{};
-    const char *keyword = argc >= 4 ? argv[3] : "";
+    // --map FILE (or --map=FILE) before the span: the rest is read from
+    // the span on, and refusals name arguments where they stand.
+    int base = 0;
+    int map_missing = 0;
+    if (argc >= 2 && strncmp(argv[1], "--map=", 6) == 0)
+        map_missing = argv[1][6] == '\0' ? 1 : (base = 1, 0);
+    else if (argc >= 2 && strcmp(argv[1], "--map") == 0)
+        map_missing = argc < 3 ? 1 : (base = 2, 0);
+    const char *const *av = argv + base;
+    int ac = argc - base;
+    const char *keyword = ac >= 4 ? av[3] : "";
     uint32_t operand[3] = {0, 0, 0};
-    if (argc >= 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 ||
-                      strcmp(argv[1], "/?") == 0)) {
-        want = command_help;
-    } else if (argc >= 2 && strcmp(argv[1], "--version") == 0) {
-        want = command_version;
-    } else if (argc < 4) {
+    if (map_missing) {
         want = command_too_short;
         want_refused = argc;
-    } else if (!reference_decimal(argv[1], &want_req.span)) {
+    } else if (ac >= 2 && (strcmp(av[1], "--help") == 0 || strcmp(av[1], "-h") == 0 ||
+                           strcmp(av[1], "/?") == 0)) {
+        want = command_help;
+    } else if (ac >= 2 && strcmp(av[1], "--version") == 0) {
+        want = command_version;
+    } else if (ac >= 2 && strcmp(av[1], "--decode") == 0) {
+        want = ac < 4 ? command_too_short : command_not_understood; // no map to decode with
+        want_refused = argc;
+    } else if (ac < 4) {
+        want = command_too_short;
+        want_refused = ac;
+    } else if (!reference_decimal(av[1], &want_req.span)) {
         want_refused = 1;
-    } else if (!reference_decimal(argv[2], &want_req.chan)) {
+    } else if (!reference_decimal(av[2], &want_req.chan)) {
         want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
-        want_refused = argc < 5 ? argc : reference_operands(argv, 1, operand);
+        want_refused = ac < 5 ? ac : reference_operands(av, 1, operand);
         want_req.op = op_read;
         want_req.do_read = 1;
         want_req.read_reg = operand[0];
     } else if (strcmp(keyword, "-fe_reg_write") == 0) {
-        want_refused = argc < 6 ? argc : reference_operands(argv, 2, operand);
+        want_refused = ac < 6 ? ac : reference_operands(av, 2, operand);
         want_req.op = op_write;
         want_req.do_write = 1;
         want_req.write_reg = operand[0];
         want_req.write_value = operand[1];
     } else if (strcmp(keyword, "-fe_reg_compare") == 0 || strcmp(keyword, "-fe_reg_load") == 0) {
-        want_refused = argc < 5 ? argc : 0;
+        want_refused = ac < 5 ? ac : 0;
         want_req.op = strcmp(keyword, "-fe_reg_load") == 0 ? op_load : op_compare;
-        want_req.file = argc >= 5 ? argv[4] : nullptr;
+        want_req.file = ac >= 5 ? av[4] : nullptr;
     } else if (strcmp(keyword, "-fe_reg_verify") == 0) {
         operand[2] = 0xFF;
-        want_refused = argc < 6 ? argc : reference_operands(argv, argc >= 7 ? 3 : 2, operand);
+        want_refused = ac < 6 ? ac : reference_operands(av, ac >= 7 ? 3 : 2, operand);
         if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
             want_refused = 6; // a mask that checks no bit
         want_req.op = op_verify;
@@ -172,10 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         want_req.value = operand[1];
         want_req.mask = operand[2];
     } else if (strcmp(keyword, "-fe_reg_dump") == 0 || strcmp(keyword, "-fe_reg_save") == 0) {
-        want_refused = argc < 5 ? argc : reference_operands(argv, argc >= 6 ? 2 : 1, operand);
+        want_refused = ac < 5 ? ac : reference_operands(av, ac >= 6 ? 2 : 1, operand);
         uint32_t first = operand[0];
         uint32_t last = operand[1];
-        if (argc < 6)
+        if (ac < 6)
             last = first > 0xFFFFFFFFU - 255U ? 0xFFFFFFFFU : first + 255U;
         if (want_refused == 0 && last < first) {
             want = command_dump_backwards;
@@ -187,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             want_req.last = last;
         }
     } else if (strcmp(keyword, "-fe_reg_modify") == 0) {
-        want_refused = argc < 7 ? argc : reference_operands(argv, 3, operand);
+        want_refused = ac < 7 ? ac : reference_operands(av, 3, operand);
         want_req.op = op_modify;
         want_req.reg = operand[0];
         want_req.value = operand[1];
@@ -195,6 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         want_refused = 3;
     }
+    if (want_refused > 0 && want_refused < ac)
+        want_refused += base;
+    else if (want_refused == ac)
+        want_refused = argc;
     if (want_refused == 0 && want == command_not_understood)
         want = command_request;
 

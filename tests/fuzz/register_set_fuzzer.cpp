@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_text.h"
 #include "register_set.h"
 
 namespace
@@ -30,43 +31,6 @@ struct entry {
     uint32_t value;
     uint32_t line;
 };
-
-// A number as the reference reads it, with strtoull: no minus, an optional
-// plus, an optional 0x before a digit, hexadecimal digits and nothing else,
-// at most limit. Returns 1 with the value, else 0.
-int reference_number(const std::string &token, uint64_t limit, uint32_t *value)
-{
-    std::string t = token;
-    if (!t.empty() && t[0] == '+')
-        t.erase(0, 1);
-    if (t.empty() || !isxdigit(static_cast<unsigned char>(t[0])))
-        return 0; // strtoull would take a sign or blanks here
-    char *end = nullptr;
-    errno = 0;
-    unsigned long long v = strtoull(t.c_str(), &end, 16);
-    if (*end != '\0')
-        return 0;
-    if (errno == ERANGE || v > limit)
-        return 0;
-    *value = static_cast<uint32_t>(v);
-    return 1;
-}
-
-std::vector<std::string> split_blanks(const std::string &text)
-{
-    std::vector<std::string> tokens;
-    std::string token;
-    for (char c : text + " ") {
-        if (c == ' ' || c == '\t') {
-            if (!token.empty())
-                tokens.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    return tokens;
-}
 
 bool is_decimal(const std::string &t)
 {
@@ -93,34 +57,20 @@ const long accepted = -1;
 
 // The reference reading: the line in error, 0 for a set refused as a whole
 // (it holds no register), or accepted; and the entries.
-long reference_read(std::string text, std::vector<entry> *entries)
+long reference_read(const std::string &text, std::vector<entry> *entries)
 {
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text.erase(0, 3);
     bool headed = false;
     uint32_t first = 0;
     uint32_t last = 0;
     uint64_t next = 0;
-    size_t at = 0;
-    uint32_t number = 0;
     bool last_has_end = true;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        bool has_end = end != std::string::npos;
-        if (!has_end)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        number++;
+    reference_lines lines = reference_start(text);
+    std::string line;
+    bool has_end = false;
+    int got = 0;
+    while ((got = reference_next(&lines, &line, &has_end)) > 0) {
+        uint32_t number = lines.number;
         last_has_end = has_end;
-        if (number > text_lines_max)
-            return number;
-        if (line.find('\0') != std::string::npos)
-            return number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find('\r') != std::string::npos || line.size() > text_line_max)
-            return number;
         if (number == 1 && reference_header(line, &first, &last)) {
             headed = true;
             next = first;
@@ -128,9 +78,8 @@ long reference_read(std::string text, std::vector<entry> *entries)
         }
         if (headed && !has_end)
             return number;
+        std::vector<std::string> tokens = reference_words(line);
         size_t comment = line.find('#');
-        std::string before = comment == std::string::npos ? line : line.substr(0, comment);
-        std::vector<std::string> tokens = split_blanks(before);
         uint32_t reg = 0;
         if (tokens.empty()) {
             if (!headed || comment == std::string::npos)
@@ -154,8 +103,10 @@ long reference_read(std::string text, std::vector<entry> *entries)
             return number;
         next++;
     }
+    if (got < 0)
+        return lines.number;
     if (headed && (!last_has_end || next <= last))
-        return number;
+        return lines.number;
     return entries->empty() ? 0 : accepted;
 }
 
@@ -168,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (in == nullptr)
         return 0;
     text_error error{};
-    int result = read_register_set(in, &set, &error);
+    int result = read_register_set(in, -1, &set, &error);
     fclose(in);
 
     std::vector<entry> want;

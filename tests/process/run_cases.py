@@ -17,9 +17,10 @@ import sys
 import tempfile
 
 import cases
+import map_cases
 import set_refusal_cases
 
-GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS}
+GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS}
 
 
 class Runner:

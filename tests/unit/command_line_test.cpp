@@ -23,8 +23,9 @@ const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7,
 Outcome classify(std::vector<const char *> args)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, {-1, nullptr, nullptr}};
-    o.code = read_command_line(static_cast<int>(args.size()), args.data(), &o.request, &o.refusal);
+    Outcome o{-1, untouched, {-1, nullptr, nullptr, nullptr, nullptr, 0}};
+    o.code = read_command_line(static_cast<int>(args.size()), args.data(), nullptr, &o.request,
+                               &o.refusal);
     return o;
 }
 

@@ -31,7 +31,7 @@ int read_text(const std::string &text, std::vector<Entry> *entries, text_error *
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
     *error = text_error{};
-    int result = read_register_set(f, &set, error);
+    int result = read_register_set(f, -1, &set, error);
     fclose(f);
     entries->clear();
     for (uint32_t i = 0; i < set.count; i++)

@@ -1,0 +1,185 @@
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "register_map.h"
+
+namespace
+{
+
+register_map map;
+
+// Reads text as a map file; returns the result, with the error.
+int read_text(const std::string &text, text_error *error)
+{
+    FILE *f = tmpfile();
+    if (f == nullptr)
+        return -2;
+    fwrite(text.data(), 1, text.size(), f);
+    rewind(f);
+    *error = text_error{};
+    int result = read_register_map(f, -1, &map, error);
+    fclose(f);
+    return result;
+}
+
+const char example[] = "# front end, as an example\n"
+                       "0x001F LINE_STATUS volatile\n"
+                       "    LOS[7]\n"
+                       "\tAIS[6]  # a comment\n"
+                       "    CODE[3:0] 0=none 1=hdb3 0x2=b8zs\n"
+                       "20 EQ_CTRL\n"
+                       "    LOOP[4] volatile w1c\n"
+                       "    EQ[1:0] 0=short 1=medium 2=long\n"
+                       "0x0030 ALARM_LATCH rclr ro volatile\n"
+                       "0xFFFFFFFF _LAST";
+
+TEST(ReadRegisterMap, ReadsRegistersFieldsAndValues)
+{
+    text_error error{};
+    ASSERT_EQ(read_text(example, &error), 0) << error.line << ": " << error.why;
+    ASSERT_EQ(map.count, 4U);
+
+    const map_register *r = map_register_named(map, "line_status", 11);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r, map_register_at(map, 0x1F));
+    EXPECT_EQ(r->attributes, map_volatile);
+    ASSERT_EQ(r->fields, 3U);
+    EXPECT_STREQ(r->field[0].name, "LOS");
+    EXPECT_EQ(map_field_mask(r->field[0]), 0x80U);
+    EXPECT_EQ(map_field_mask(r->field[2]), 0x0FU);
+    uint32_t value = 0;
+    EXPECT_TRUE(map_value_named(map, r->field[2], "B8ZS", 4, &value));
+    EXPECT_EQ(value, 2U);
+    EXPECT_FALSE(map_value_named(map, r->field[0], "b8zs", 4, &value));
+
+    const map_register *eq = map_register_at(map, 0x20);
+    ASSERT_NE(eq, nullptr);
+    const map_field *loop = map_field_named(*eq, "loop", 4);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->attributes, map_volatile | map_w1c);
+    EXPECT_EQ(map_register_at(map, 0x30)->attributes, map_rclr | map_ro | map_volatile);
+    EXPECT_EQ(map_register_named(map, "_last", 5)->reg, 0xFFFFFFFFU);
+    EXPECT_EQ(map_register_at(map, 0x21), nullptr);
+    EXPECT_EQ(map_register_named(map, "EQ", 2), nullptr);
+    EXPECT_EQ(map_register_named(map, "EQ_CTRLX", 8), nullptr);
+}
+
+TEST(ReadRegisterMap, ReadsCrlfAndAByteOrderMark)
+{
+    std::string text = "\xEF\xBB\xBF" + std::string(example);
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+        text.replace(at, 1, "\r\n");
+    text_error error{};
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    EXPECT_EQ(map.count, 4U);
+}
+
+struct ErrorCase {
+    std::string text;
+    uint32_t line;
+    const char *why;
+};
+
+TEST(ReadRegisterMap, NamesTheFirstLineInError)
+{
+    const ErrorCase cases[] = {
+        {"", 0, "the map holds no register"},
+        {"# nothing\n", 0, "the map holds no register"},
+        {"  LOS[7]\n", 1, "a field before any register"},
+        {"1f\n", 1, "a register without its name"},
+        {"-1 A_B\n", 1, "the register is negative"},
+        {"100000000 REG\n", 1, "the register is above 0xFFFFFFFF"},
+        {"1f 9LIVES\n", 1, "\"9LIVES\": a name begins with a letter or _"},
+        {"1f LINE-STATUS\n", 1, "\"LINE-STATUS\": a name holds only letters, digits and _"},
+        {"1f ADD\n", 1, "\"ADD\": the name reads as a hexadecimal number"},
+        {"1f b\n", 1, "\"b\": the name reads as a hexadecimal number"},
+        {"1f A234567890123456789012345678901X\n", 1,
+         "\"A234567890123456789012345678901X\": a name is at most 31 characters"},
+        {"1f R volatile fast\n", 1,
+         "\"fast\" is not an attribute of a register (volatile, rclr, ro)"},
+        {"1f R\n1F S\n", 2, "register 0x001F is given twice"},
+        {"1f REG\n20 reg\n", 2, "the register name reg is given twice"},
+        {"1f R\n x\n", 2,
+         "\"x\" is neither a register (a hexadecimal number) nor a field (NAME[BIT] or "
+         "NAME[HIGH:LOW])"},
+        {"1f R\n L[8]\n", 2,
+         "\"L[8]\": a field is NAME[BIT] or NAME[HIGH:LOW], bits 0 to 7, HIGH at least LOW"},
+        {"1f R\n L[0:1]\n", 2,
+         "\"L[0:1]\": a field is NAME[BIT] or NAME[HIGH:LOW], bits 0 to 7, HIGH at least LOW"},
+        {"1f R\n L[1:0\n", 2,
+         "\"L[1:0\": a field is NAME[BIT] or NAME[HIGH:LOW], bits 0 to 7, HIGH at least LOW"},
+        {"1f R\n L[1] ]\n", 2,
+         "\"]\" is not an attribute of a field (volatile, w1c) nor VALUE=NAME"},
+        {"1f R\n [1]\n", 2, "\"[1]\": a field without its name"},
+        {"1f R\n FACE[1]\n", 2, "\"FACE[1]\": the name reads as a hexadecimal number"},
+        {"1f R\n L[1] ro\n", 2,
+         "\"ro\" is not an attribute of a field (volatile, w1c) nor VALUE=NAME"},
+        {"1f R\n L[1]\n l[2]\n", 3, "the field name l is given twice in register R"},
+        {"1f R\n L[3:1]\n M[1]\n", 3, "field M shares bits with field L"},
+        {"1f R\n L[1:0] 4=big\n", 2, "\"4=big\": the value does not fit field L"},
+        {"1f R\n L[1:0] x=big\n", 2, "\"x=big\": a value is a hexadecimal number"},
+        {"1f R\n L[1:0] 1=\n", 2, "\"1=\": a value without its name"},
+        {"1f R\n L[1:0] 1=one 1=uno\n", 2,
+         "\"1=uno\": value 1 or its name is given twice in field L"},
+        {"1f R\n L[1:0] 1=one 2=ONE\n", 2,
+         "\"2=ONE\": value 2 or its name is given twice in field L"},
+        {"1f R\n L[1:0] 1=C0DE\n", 2, "\"1=C0DE\": the name reads as a hexadecimal number"},
+        {"1f R\n" + std::string(" P[0]\n Q[1]\n R[2]\n S[3]\n T[4]\n U[5]\n V[6]\n W[7]\n X[7]\n"),
+         10, "more than 8 fields in register R"},
+        {std::string("1f R # \0\n", 9), 1, "the line holds a NUL byte"},
+        {"1f R\r20 S\n", 1, "the line ends in CR alone"},
+    };
+    for (const auto &c : cases) {
+        text_error error{};
+        EXPECT_EQ(read_text(c.text, &error), -1) << c.why;
+        EXPECT_EQ(error.line, c.line) << c.why;
+        EXPECT_STREQ(error.why, c.why);
+    }
+}
+
+// The largest map the manual promises: 4,096 registers, each of 8 fields
+// with 4 named values.
+std::string largest_map(uint32_t registers)
+{
+    std::string text;
+    char line[128];
+    for (uint32_t r = 0; r < registers; r++) {
+        snprintf(line, sizeof line, "0x%04X REG_%u volatile\n", static_cast<unsigned>(r * 3),
+                 static_cast<unsigned>(r));
+        text += line;
+        for (unsigned f = 0; f < 8; f++) {
+            snprintf(line, sizeof line, "    FLD%u[%u] 0=OFF_%u 1=ON_%u\n", f, f, f, f);
+            text += line;
+        }
+    }
+    return text;
+}
+
+TEST(ReadRegisterMap, HoldsTheLargestMapAndRefusesMore)
+{
+    std::string text;
+    for (uint32_t r = 0; r < map_registers_max; r++) {
+        text += "0x" + std::to_string(r * 3) + " REG_" + std::to_string(r) + "\n";
+        for (unsigned f = 0; f < 8; f += 2)
+            text += "  G" + std::to_string(f) + "[" + std::to_string(f + 1) + ":" +
+                    std::to_string(f) + "] 0=Z 1=O 2=T 3=R\n";
+    }
+    text_error error{};
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    EXPECT_EQ(map.count, map_registers_max);
+    EXPECT_EQ(map.value_count, map_registers_max * 4 * 4);
+    ASSERT_NE(map_register_named(map, "reg_4095", 8), nullptr);
+    EXPECT_EQ(map_register_named(map, "reg_4095", 8)->reg, 0x12285U);
+
+    text = largest_map(map_registers_max);
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    EXPECT_EQ(map_register_at(map, 3 * 4095)->fields, 8U);
+    ASSERT_EQ(read_text(text + "0xFFFF ONE_MORE\n", &error), -1);
+    EXPECT_EQ(error.line, map_registers_max * 9 + 1);
+    EXPECT_STREQ(error.why, "more than 4096 registers");
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "decode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "output.h"
+#include "register_map.h"
+#include "text_lines.h"
+
+// A field's value: its name when the map names it, else upper-case
+// hexadecimal without 0x.
+static const char *field_value(const map_field &f, uint8_t byte, char *digits, size_t size)
+{
+    auto value = static_cast<uint8_t>((byte & map_field_mask(f)) >> f.low);
+    for (uint32_t i = 0; i < f.values; i++) {
+        const map_value &v = given_map->values[f.first_value + i];
+        if (v.value == value)
+            return v.name;
+    }
+    snprintf(digits, size, "%X", static_cast<unsigned>(value));
+    return digits;
+}
+
+void print_fields(uint32_t reg, uint8_t byte)
+{
+    const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    if (r == nullptr)
+        return;
+    output("FE FIELDS Reg=%s", r->name);
+    for (uint32_t i = 0; i < r->fields; i++) {
+        char digits[4];
+        output(" %s=%s", r->field[i].name, field_value(r->field[i], byte, digits, sizeof digits));
+    }
+    output("\n");
+}
+
+void print_field_diff(uint32_t reg, uint8_t file, uint8_t card)
+{
+    const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    if (r == nullptr)
+        return;
+    output("FE FIELDS Reg=%s", r->name);
+    for (uint32_t i = 0; i < r->fields; i++) {
+        const map_field &f = r->field[i];
+        if (((file ^ card) & map_field_mask(f)) == 0)
+            continue;
+        char was[4];
+        char is[4];
+        output(" %s=%s->%s", f.name, field_value(f, file, was, sizeof was),
+               field_value(f, card, is, sizeof is));
+    }
+    output("\n");
+}
+
+void print_set_line(uint32_t reg, uint8_t byte)
+{
+    const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    if (r == nullptr) {
+        output("0x%04X 0x%02X\n", static_cast<unsigned>(reg), static_cast<unsigned>(byte));
+        return;
+    }
+    // The line stays one that the set reader takes: fields that would take
+    // it past the longest line are left out of the comment.
+    char line[text_line_max + 1];
+    int length = snprintf(line, sizeof line, "0x%04X 0x%02X # %s", static_cast<unsigned>(reg),
+                          static_cast<unsigned>(byte), r->name);
+    for (uint32_t i = 0; i < r->fields && length > 0; i++) {
+        char digits[4];
+        const char *value = field_value(r->field[i], byte, digits, sizeof digits);
+        size_t more = 2 + strlen(r->field[i].name) + strlen(value);
+        if (static_cast<size_t>(length) + more > text_line_max)
+            break;
+        length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " %s=%s",
+                           r->field[i].name, value);
+    }
+    output("%s\n", line);
+}

@@ -1,0 +1,21 @@
+// What a register map says of a byte: its register's name and its fields,
+// decoded in a form that can be typed back. Read, write, save, compare and
+// decode all print it through here.
+#ifndef DECODE_H
+#define DECODE_H
+
+#include <cstdint>
+
+// After the read or write line of a register that the map names:
+// "FE FIELDS Reg=NAME FIELD=VALUE ...". Nothing without a map.
+void print_fields(uint32_t reg, uint8_t byte);
+
+// After a compare's diff line of a register that the map names, the fields
+// that differ: "FE FIELDS Reg=NAME FIELD=FILE->CARD ...".
+void print_field_diff(uint32_t reg, uint8_t file, uint8_t card);
+
+// A register line of a set, as save writes it, with the decoding as a
+// comment for a register that the map names.
+void print_set_line(uint32_t reg, uint8_t byte);
+
+#endif
