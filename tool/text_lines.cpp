@@ -59,7 +59,9 @@ static long fill(text_reader *r)
     return n;
 }
 
-static int next_char(text_reader *r)
+// Makes sure the block has a byte to read: returns 0, or EOF at the end
+// or on an error.
+static int have_bytes(text_reader *r)
 {
     while (r->at == r->length) {
         r->at = 0;
@@ -76,34 +78,66 @@ static int next_char(text_reader *r)
             r->at = 3;
         r->started = 1;
     }
-    return static_cast<unsigned char>(r->block[r->at++]);
+    return 0;
+}
+
+// Adds bytes of a line to r->line, byte by byte, as long as they may stand
+// in a line; returns -1 at the first that may not, having said why.
+static int add_bytes(text_reader *r, const char *p, size_t n, uint32_t *length, int *cr,
+                     uint32_t number, text_error *error)
+{
+    for (size_t i = 0; i < n; i++) {
+        if (*cr) {
+            text_fault(error, number, "the line ends in CR alone");
+            return -1;
+        }
+        if (p[i] == '\0') {
+            text_fault(error, number, "the line holds a NUL byte");
+            return -1;
+        }
+        if (p[i] == '\r') {
+            *cr = 1;
+            continue;
+        }
+        if (*length == text_line_max) {
+            text_fault(error, number, "the line is longer than %lu bytes",
+                       static_cast<unsigned long>(text_line_max));
+            return -1;
+        }
+        r->line[(*length)++] = p[i];
+    }
+    return 0;
 }
 
 int text_next_line(text_reader *r, text_line *line, text_error *error)
 {
     uint32_t length = 0;
     int cr = 0; // the byte before was a CR, not yet known to end the line
-    int c = 0;
+    int c = EOF;
     uint32_t number = r->lines + 1;
-    while ((c = next_char(r)) != EOF && c != '\n') {
-        if (cr) {
-            text_fault(error, number, "the line ends in CR alone");
+    // A block's worth at a time: the bytes up to the line's end, copied at
+    // once when they hold no NUL and no CR but one that ends the line.
+    while (have_bytes(r) == 0) {
+        const char *p = r->block + r->at;
+        size_t n = r->length - r->at;
+        const char *end = static_cast<const char *>(memchr(p, '\n', n));
+        if (end != nullptr)
+            n = static_cast<size_t>(end - p);
+        r->at += n;
+        size_t plain = n > 0 && end != nullptr && p[n - 1] == '\r' ? n - 1 : n;
+        if (!cr && length + plain <= text_line_max && memchr(p, '\0', plain) == nullptr &&
+            memchr(p, '\r', plain) == nullptr) {
+            memcpy(r->line + length, p, plain);
+            length += static_cast<uint32_t>(plain);
+            cr = plain < n;
+        } else if (add_bytes(r, p, n, &length, &cr, number, error) != 0) {
             return -1;
         }
-        if (c == '\0') {
-            text_fault(error, number, "the line holds a NUL byte");
-            return -1;
+        if (end != nullptr) {
+            r->at++;
+            c = '\n';
+            break;
         }
-        if (c == '\r') {
-            cr = 1;
-            continue;
-        }
-        if (length == text_line_max) {
-            text_fault(error, number, "the line is longer than %lu bytes",
-                       static_cast<unsigned long>(text_line_max));
-            return -1;
-        }
-        r->line[length++] = static_cast<char>(c);
     }
     if (c == EOF && r->error != 0) {
         error->line = 0;

@@ -40,7 +40,7 @@ fi
 check "" feregtool ""
 check "" feregtool "-"
 check "" feregtool "-1"
-check "--help --version" feregtool "--"
+check "--help --version --map" feregtool "--"
 check "--version" feregtool "--v"
 check "" feregtool 1 "--"
 check "" feregtool 1 ""
@@ -80,6 +80,40 @@ check "sets" feregtool 1 3 -fe_reg_load "se"
 check "sets/good.set" feregtool 1 3 -fe_reg_compare "sets/"
 check "" feregtool 1 3 -fe_reg_compare lab.set ""
 check "" feregtool 1 3 -fe_reg_read "l"
+
+# With a map: its file, then its register names where a register goes.
+cat >fe.map <<'MAP'
+# a map
+0x001F LINE_STATUS volatile
+    LOS[7]
+    CODE[3:0] 0=none 1=hdb3
+0x0020 EQ_CTRL   # equalizer
+    LOOP[4]
+    EQ[1:0] 0=short
+30 ALARM_LATCH rclr
+MAP
+printf '0x40 CRLF_REG\r\n  BIT[0]\r\n' >crlf.map
+check "fe.map" feregtool --map "fe"
+check "fe.map" feregtool --map = "fe"
+check "--map" feregtool "--m"
+check "" feregtool --map fe.map ""
+check "--decode --help --version" feregtool --map fe.map "--"
+check "lab.set lab@set" feregtool --map fe.map --decode "la"
+check "$all" feregtool --map fe.map 1 3 ""
+check "LINE_STATUS EQ_CTRL ALARM_LATCH" feregtool --map fe.map 1 3 -fe_reg_read ""
+check "EQ_CTRL" feregtool --map=fe.map 1 3 -fe_reg_write "E"
+check "EQ_CTRL" feregtool --map = fe.map 1 3 -fe_reg_dump "E"
+check "ALARM_LATCH" feregtool --map fe.map 1 3 -fe_reg_save 0 "A"
+check "EQ_CTRL.LOOP EQ_CTRL.EQ" feregtool --map fe.map 1 3 -fe_reg_modify "EQ_CTRL."
+check "eq_ctrl.EQ" feregtool --map fe.map 1 3 -fe_reg_verify "eq_ctrl.E"
+check "" feregtool --map fe.map 1 3 -fe_reg_read "EQ_CTRL."
+check "" feregtool --map fe.map 1 3 -fe_reg_write 20 ""
+check "" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL.EQ ""
+check "lab.set lab@set" feregtool --map fe.map 1 3 -fe_reg_compare "la"
+check "CRLF_REG" feregtool --map crlf.map 1 3 -fe_reg_read ""
+check "crlf_reg.BIT" feregtool --map crlf.map 1 3 -fe_reg_modify "crlf_reg."
+check "" feregtool --map nowhere.map 1 3 -fe_reg_read ""
+check "" feregtool 1 3 -fe_reg_read "L"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
