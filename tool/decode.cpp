@@ -34,7 +34,7 @@ void print_fields(uint32_t reg, uint8_t byte)
     output("\n");
 }
 
-void print_field_diff(uint32_t reg, uint8_t file, uint8_t card)
+void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
 {
     const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
     if (r == nullptr)
@@ -42,7 +42,7 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card)
     output("FE FIELDS Reg=%s", r->name);
     for (uint32_t i = 0; i < r->fields; i++) {
         const map_field &f = r->field[i];
-        if (((file ^ card) & map_field_mask(f)) == 0)
+        if (((file ^ card) & bits & map_field_mask(f)) == 0)
             continue;
         char was[4];
         char is[4];
@@ -50,6 +50,12 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card)
                field_value(f, card, is, sizeof is));
     }
     output("\n");
+}
+
+void print_not_read(uint32_t reg)
+{
+    output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg),
+           map_register_at(*given_map, reg)->name);
 }
 
 void print_set_line(uint32_t reg, uint8_t byte)

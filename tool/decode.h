@@ -11,8 +11,12 @@
 void print_fields(uint32_t reg, uint8_t byte);
 
 // After a compare's diff line of a register that the map names, the fields
-// that differ: "FE FIELDS Reg=NAME FIELD=FILE->CARD ...".
-void print_field_diff(uint32_t reg, uint8_t file, uint8_t card);
+// that differ in the bits compared: "FE FIELDS Reg=NAME FIELD=FILE->CARD".
+void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits);
+
+// In a saved set, the comment line in the place of a register that save
+// did not read as the map calls it rclr.
+void print_not_read(uint32_t reg);
 
 // A register line of a set, as save writes it, with the decoding as a
 // comment for a register that the map names.

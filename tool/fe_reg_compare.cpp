@@ -1,36 +1,57 @@
 #include "decode.h"
+#include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
+#include "register_map.h"
 #include "register_set.h"
 #include "velkaro.h"
+
+// The end of a diff line: the line's mask, when it has one.
+static void end_diff(const register_entry &e)
+{
+    if (e.mask != 0xFF)
+        output(" Mask=%02X", static_cast<unsigned>(e.mask));
+    output("\n");
+}
 
 int fe_reg_compare()
 {
     const register_set &set = fe_reg_set;
     uint32_t differ = 0;
     uint32_t unread = 0;
+    uint32_t skipped = 0;
     int32_t first_failure = 0;
     output("\n");
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
+        // What changes by itself, or would change by being read, is not read.
+        if (compare_skips(e.reg)) {
+            skipped++;
+            continue;
+        }
         uint8_t data = 0;
         int32_t status = velkaro_fe_reg_read(chan_fd, e.reg, &data);
+        uint8_t bits = compared_bits(e.reg, e.mask);
         if (status != 0) {
-            output("FE DIFF Reg=0x%04X File=%02X Card=XX\n", static_cast<unsigned>(e.reg),
+            output("FE DIFF Reg=0x%04X File=%02X Card=XX", static_cast<unsigned>(e.reg),
                    static_cast<unsigned>(e.value));
+            end_diff(e);
             unread++;
             if (first_failure == 0)
                 first_failure = status;
-        } else if (data != e.value) {
-            output("FE DIFF Reg=0x%04X File=%02X Card=%02X\n", static_cast<unsigned>(e.reg),
+        } else if (((data ^ e.value) & bits) != 0) {
+            output("FE DIFF Reg=0x%04X File=%02X Card=%02X", static_cast<unsigned>(e.reg),
                    static_cast<unsigned>(e.value), static_cast<unsigned>(data));
-            print_field_diff(e.reg, e.value, data);
+            end_diff(e);
+            print_field_diff(e.reg, e.value, data, bits);
             differ++;
         }
     }
-    output("FE COMPARE Registers=%lu Differ=%lu Unread=%lu\n",
-           static_cast<unsigned long>(set.count), static_cast<unsigned long>(differ),
-           static_cast<unsigned long>(unread));
+    output("FE COMPARE Registers=%lu Differ=%lu Unread=%lu", static_cast<unsigned long>(set.count),
+           static_cast<unsigned long>(differ), static_cast<unsigned long>(unread));
+    if (given_map != nullptr)
+        output(" Skipped=%lu", static_cast<unsigned long>(skipped));
+    output("\n");
     if (first_failure != 0) {
         output_flush();
         report_read_failure(first_failure);

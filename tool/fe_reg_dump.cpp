@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "velkaro.h"
@@ -57,9 +58,15 @@ int32_t fe_reg_dump(uint32_t first, uint32_t last)
                 row[length] = row[length + 1] = row[length + 2] = ' ';
         }
         uint8_t data = 0;
-        int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
+        // A register that a read would clear is shown as not read.
+        int32_t status = 0;
+        int may_read = sweep_may_read(at);
+        if (may_read)
+            status = velkaro_fe_reg_read(chan_fd, at, &data);
         row[length] = ' ';
-        if (status == 0) {
+        if (!may_read) {
+            row[length + 1] = row[length + 2] = '-';
+        } else if (status == 0) {
             put_hex(row + length + 1, data, 2);
         } else {
             row[length + 1] = row[length + 2] = 'X';

@@ -1,3 +1,4 @@
+#include "disturb.h"
 #include "fe_reg.h"
 
 int32_t fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask)
@@ -8,6 +9,6 @@ int32_t fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask)
         return status;
     // The write is made even when nothing changes: writing a register can
     // have effects of its own, and the engineer asked for one.
-    uint32_t keep = old & ~mask & 0xFFU;
-    return fe_reg_write(reg, keep | (value & mask & 0xFFU));
+    return fe_reg_write(reg, merged_byte(reg, old, static_cast<uint8_t>(value & 0xFFU),
+                                         static_cast<uint8_t>(mask & 0xFFU)));
 }

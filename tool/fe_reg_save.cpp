@@ -1,4 +1,5 @@
 #include "decode.h"
+#include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "velkaro.h"
@@ -13,6 +14,10 @@ int32_t fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last)
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = first; reg <= last; reg++) {
         auto at = static_cast<uint32_t>(reg);
+        if (!sweep_may_read(at)) {
+            print_not_read(at);
+            continue;
+        }
         uint8_t data = 0;
         int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
         if (status == 0) {

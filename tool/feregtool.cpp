@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command_line.h"
+#include "disturb.h"
 #include "fe_reg.h"
 #include "help.h"
 #include "output.h"
@@ -65,9 +66,12 @@ int main(int argc, char *argv[])
         return refused(argc, argv, refusal);
     }
 
-    // A register set is read whole, and checked, before the card is touched.
+    // A register set is read whole, and checked, before the card is touched;
+    // so is each register the run would write.
     if ((req.op == op_compare || req.op == op_load) &&
         load_register_set(req.file, &fe_reg_set) != 0)
+        return output_finish(exit_refused);
+    if (refuse_read_only(req) != 0)
         return output_finish(exit_refused);
 
     chan_fd = __velkaro_open_api_span_chan(req.span, req.chan);

@@ -4,21 +4,25 @@
 
 register_set fe_reg_set;
 
-static const char *number_fault(int fault, int is_register)
+// What is wrong with a number of a line: what (register, byte, mask) and
+// its fault.
+static void number_fault(text_error *error, uint32_t line, const char *what, int fault)
 {
     switch (fault) {
     case number_negative:
-        return is_register ? "the register is negative" : "the byte is negative";
+        text_fault(error, line, "the %s is negative", what);
+        break;
     case number_too_big:
-        return is_register ? "the register is above 0xFFFFFFFF" : "the byte is above 0xFF";
+        text_fault(error, line, "the %s is above %s", what, what[0] == 'r' ? "0xFFFFFFFF" : "0xFF");
+        break;
     default:
-        return is_register ? "the register is not a hexadecimal number"
-                           : "the byte is not a hexadecimal number";
+        text_fault(error, line, "the %s is not a hexadecimal number", what);
+        break;
     }
 }
 
-// A register line: a register and its byte. Returns 1 with *entry filled,
-// 0 for a line with no register, or -1 with *error.
+// A register line: a register, its byte and maybe a mask. Returns 1 with
+// *entry filled, 0 for a line with no register, or -1 with *error.
 static int read_entry(const text_line &line, register_entry *entry, text_error *error)
 {
     const char *p = line.text;
@@ -28,9 +32,10 @@ static int read_entry(const text_line &line, register_entry *entry, text_error *
         return 0;
     uint32_t reg = 0;
     uint32_t value = 0;
+    uint32_t mask = 0xFF;
     int fault = text_hex_number(word, p, 0xFFFFFFFFU, &reg);
     if (fault != number_ok) {
-        text_fault(error, line.number, "%s", number_fault(fault, 1));
+        number_fault(error, line.number, "register", fault);
         return -1;
     }
     if (!text_next_word(&p, end, &word)) {
@@ -39,14 +44,22 @@ static int read_entry(const text_line &line, register_entry *entry, text_error *
     }
     fault = text_hex_number(word, p, 0xFFU, &value);
     if (fault != number_ok) {
-        text_fault(error, line.number, "%s", number_fault(fault, 0));
+        number_fault(error, line.number, "byte", fault);
         return -1;
     }
     if (text_next_word(&p, end, &word)) {
-        text_fault(error, line.number, "more than a register and its byte");
+        fault = text_hex_number(word, p, 0xFFU, &mask);
+        if (fault != number_ok) {
+            number_fault(error, line.number, "mask", fault);
+            return -1;
+        }
+    }
+    if (text_next_word(&p, end, &word)) {
+        text_fault(error, line.number, "more than a register, its byte and its mask");
         return -1;
     }
-    *entry = register_entry{reg, static_cast<uint8_t>(value), line.number};
+    *entry =
+        register_entry{reg, static_cast<uint8_t>(value), static_cast<uint8_t>(mask), line.number};
     return 1;
 }
 

@@ -1,5 +1,6 @@
-// Register sets: a text file of one register and its byte per line, which
-// -fe_reg_save writes and -fe_reg_compare and -fe_reg_load read.
+// Register sets: a text file of one register and its byte per line, and a
+// mask of the bits that count when only some do, which -fe_reg_save writes
+// and -fe_reg_compare and -fe_reg_load read.
 #ifndef REGISTER_SET_H
 #define REGISTER_SET_H
 
@@ -14,6 +15,7 @@ const uint32_t register_set_max = 65536;
 struct register_entry {
     uint32_t reg;
     uint8_t value;
+    uint8_t mask;  // FF unless the line gives one
     uint32_t line; // where it stands in its file, from 1
 };
 

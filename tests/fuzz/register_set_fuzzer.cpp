@@ -1,6 +1,6 @@
 // Fuzzes the register-set reader: every input is either refused at a line
 // (or as a whole, for a set without a register), or read into exactly the
-// registers and bytes that a plain reference reading of the same text
+// registers, bytes and masks that a plain reference reading of the same text
 // gives, a saved set's header and a byte-order mark included; and the reader never leaves its
 // buffers, which the sanitizers watch.
 #include <cctype>
@@ -29,6 +29,7 @@ void fail(const char *what, unsigned long line)
 struct entry {
     uint32_t reg;
     uint32_t value;
+    uint32_t mask;
     uint32_t line;
 };
 
@@ -90,9 +91,11 @@ long reference_read(const std::string &text, std::vector<entry> *entries)
                 !reference_number(words[0], 0xFFFFFFFFULL, &reg))
                 continue;
         } else {
-            entry e{0, 0, number};
-            if (tokens.size() != 2 || !reference_number(tokens[0], 0xFFFFFFFFULL, &e.reg) ||
-                !reference_number(tokens[1], 0xFFULL, &e.value))
+            entry e{0, 0, 0xFF, number};
+            if (tokens.size() < 2 || tokens.size() > 3 ||
+                !reference_number(tokens[0], 0xFFFFFFFFULL, &e.reg) ||
+                !reference_number(tokens[1], 0xFFULL, &e.value) ||
+                (tokens.size() == 3 && !reference_number(tokens[2], 0xFFULL, &e.mask)))
                 return number;
             if (entries->size() == register_set_max)
                 return number;
@@ -137,8 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("read another count of registers than the reference", set.count);
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
-        if (e.reg != want[i].reg || e.value != want[i].value || e.line != want[i].line)
-            fail("read another register, byte or line than the reference", e.line);
+        if (e.reg != want[i].reg || e.value != want[i].value || e.mask != want[i].mask ||
+            e.line != want[i].line)
+            fail("read another register, byte, mask or line than the reference", e.line);
     }
     return 0;
 }

@@ -99,10 +99,10 @@ MAP_CASES = [
            err=set_refused("cut.set", "the set ends inside a line, cut short; its header names 0x001F-0x0021; if the "
                            "set was edited on purpose, delete its first line", 4), status=2, trace=[]),
     on_map("compare names the fields that differ", ["1", "3", "-fe_reg_compare", "-"],
-           stdin=b"1f 82\n20 12\n21 0\n", before=[["1", "3", "-fe_reg_write", "1f", "02"]],
-           out=b"\nFE DIFF Reg=0x001F File=82 Card=02\n" + fields("LINE_STATUS LOS=1->0")
+           stdin=b"40 81\n20 12\n21 0\n", before=[["1", "3", "-fe_reg_write", "40", "01"]],
+           out=b"\nFE DIFF Reg=0x0040 File=81 Card=01\n" + fields("CLOCK_CTRL INVERT=1->0")
                + b"FE DIFF Reg=0x0020 File=12 Card=00\n" + fields("EQ_CTRL LOOP=1->0 EQ=long->short")
-               + b"FE COMPARE Registers=3 Differ=2 Unread=0\n", status=3),
+               + b"FE COMPARE Registers=3 Differ=2 Unread=0 Skipped=0\n", status=3),
     on_map("load decodes each write", ["1", "3", "-fe_reg_load", "lab.set"], files={"lab.set": b"20 1\n21 2\n"},
            out=write_line(0x20, 1) + fields("EQ_CTRL LOOP=0 EQ=medium") + write_line(0x21, 2),
            trace=[opened(1, 3), write_trace(1, 3, 0x20, 1, 0), write_trace(1, 3, 0x21, 2, 0), closed(1, 3)]),
@@ -143,7 +143,7 @@ MAP_CASES = [
     map_refused("a map that is not there", ["1", "3", "-fe_reg_read", "1f"], "No such file or directory",
                 file="nowhere.map"),
     map_refused("a map with an error on its last line", ["1", "3", "-fe_reg_write", "20", "1"],
-                "field EQ2 shares bits with field SOURCE", 18, FE_MAP + b"    EQ2[1]\n"),
+                "field EQ2 shares bits with field ENABLE", FE_MAP.count(b"\n") + 1, FE_MAP + b"    EQ2[0]\n"),
     map_refused("a map error comes before the operands'", ["1", "3", "-fe_reg_read", "g"],
                 '"volatil" is not an attribute of a register (volatile, rclr, ro)', 1,
                 b"0x1F LINE_STATUS volatil\n"),

@@ -17,10 +17,11 @@ import sys
 import tempfile
 
 import cases
+import disturb_cases
 import map_cases
 import set_refusal_cases
 
-GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS}
+GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS}
 
 
 class Runner:

@@ -109,7 +109,10 @@ TEST(ReadRegisterSet, NamesTheFirstLineInError)
     const std::string long_line(257, ' ');
     const ErrorCase cases[] = {
         {"1c\n", 1, "a register without its byte"},
-        {"1c 0a 0b\n", 1, "more than a register and its byte"},
+        {"1c 0a 0b 1\n", 1, "more than a register, its byte and its mask"},
+        {"1c 0a 100\n", 1, "the mask is above 0xFF"},
+        {"1c 0a -1\n", 1, "the mask is negative"},
+        {"1c 0a 0g\n", 1, "the mask is not a hexadecimal number"},
         {"1c 100\n", 1, "the byte is above 0xFF"},
         {"1c 123456789\n", 1, "the byte is above 0xFF"},
         {"100000000 1\n", 1, "the register is above 0xFFFFFFFF"},
@@ -203,6 +206,18 @@ TEST(ReadRegisterSet, StopsAfterAMillionLines)
     ASSERT_EQ(read_text("1 2\n" + lines + "\n", &got, &error), -1);
     EXPECT_EQ(error.line, text_lines_max + 1);
     EXPECT_STREQ(error.why, "more than 1048576 lines");
+}
+
+TEST(ReadRegisterSet, ReadsAMaskWhereALineGivesOne)
+{
+    std::vector<Entry> got;
+    text_error error{};
+    ASSERT_EQ(read_text("1f 80 80\n20 5a\n21 0x1 +0Xf # low nibble\n22 0 0\n", &got, &error), 0);
+    const uint8_t masks[] = {0x80, 0xFF, 0x0F, 0x00};
+    ASSERT_EQ(got.size(), 4U);
+    for (uint32_t i = 0; i < 4; i++)
+        EXPECT_EQ(set.entries[i].mask, masks[i]) << i;
+    EXPECT_EQ(got[2].value, 1U);
 }
 
 TEST(ReadRegisterSet, HoldsAtMost65536Registers)
