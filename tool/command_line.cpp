@@ -7,27 +7,33 @@
 #include "text_lines.h"
 
 // The operations, with the operands each takes: the first `needed` of them
-// required; hexadecimal numbers, the first `registers` of them registers
-// (which a map may name), or a file for those that read one.
+// required, each of a kind: a register (which a map may name), a
+// hexadecimal number, a duration, or a file.
 struct operation {
     const char *keyword;
     int op;
     int needed;
     int most;
-    int takes_file;
-    int registers;
-    const char *operands[3];
+    const char *kinds; // r register, n number, d duration, f file
+    const char *operands[5];
 };
 
 const operation operations[] = {
-    {"-fe_reg_read", op_read, 1, 1, 0, 1, {"register"}},
-    {"-fe_reg_write", op_write, 2, 2, 0, 1, {"register", "value"}},
-    {"-fe_reg_dump", op_dump, 1, 2, 0, 2, {"first register", "last register"}},
-    {"-fe_reg_modify", op_modify, 3, 3, 0, 1, {"register", "value", "mask"}},
-    {"-fe_reg_save", op_save, 1, 2, 0, 2, {"first register", "last register"}},
-    {"-fe_reg_compare", op_compare, 1, 1, 1, 0, {"file"}},
-    {"-fe_reg_load", op_load, 1, 1, 1, 0, {"file"}},
-    {"-fe_reg_verify", op_verify, 2, 3, 0, 1, {"register", "value", "mask"}},
+    {"-fe_reg_read", op_read, 1, 1, "r", {"register"}},
+    {"-fe_reg_write", op_write, 2, 2, "rn", {"register", "value"}},
+    {"-fe_reg_dump", op_dump, 1, 2, "rr", {"first register", "last register"}},
+    {"-fe_reg_modify", op_modify, 3, 3, "rnn", {"register", "value", "mask"}},
+    {"-fe_reg_save", op_save, 1, 2, "rr", {"first register", "last register"}},
+    {"-fe_reg_compare", op_compare, 1, 1, "f", {"file"}},
+    {"-fe_reg_load", op_load, 1, 1, "f", {"file"}},
+    {"-fe_reg_verify", op_verify, 2, 3, "rnn", {"register", "value", "mask"}},
+    {"-fe_reg_wait", op_wait, 4, 5, "rnndd", {"register", "value", "mask", "timeout", "interval"}},
+    {"-fe_reg_watch",
+     op_watch,
+     3,
+     4,
+     "rrdd",
+     {"first register", "last register", "duration", "interval"}},
 };
 
 // Where the operation's operands begin, after span, channel and keyword.
@@ -198,30 +204,33 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
     if (o == nullptr)
         return refuse(refusal, base + 3, "operation");
     // With a map, REG.FIELD stands for a register and a mask, and the value
-    // that follows is the field's.
+    // that follows is the field's: the operands go on after the mask.
     const char *first = n > first_operand ? arg[first_operand] : "";
-    int by_field = map != nullptr && (o->op == op_modify || o->op == op_verify) &&
-                   strchr(first, '.') != nullptr;
-    int needed = by_field ? 2 : o->needed;
-    int given = n - first_operand < o->most ? n - first_operand : o->most;
+    int by_field = map != nullptr && o->kinds[2] == 'n' && strchr(first, '.') != nullptr;
+    int needed = o->needed - by_field;
+    int most = o->most - by_field;
+    int given = n - first_operand < most ? n - first_operand : most;
     if (given < needed) {
-        refuse(refusal, argc, o->operands[given]);
+        refuse(refusal, argc, o->operands[given + (by_field && given >= 2)]);
         refusal->keyword = arg[3];
         return command_not_understood;
     }
+    // A field's mask would disagree with a mask given after it.
+    if (by_field && o->most == 3 && n - first_operand > 2)
+        return refuse(refusal, base + first_operand + 2, "mask",
+                      "cannot follow a field, whose bits are the mask");
     // An operand without a single digit is refused rather than read as 0:
     // register 0 may be a live or clear-on-read register.
-    uint32_t operand[3] = {0, 0, 0xFF};
-    for (int i = 0; i < given && !o->takes_file; i++) {
+    // Unless given: a mask of FF; a watch's interval 100ms, a wait's 10ms.
+    uint32_t operand[5] = {0, 0, 0xFF, 100, 10};
+    for (int i = 0; i < given; i++) {
+        int k = by_field && i >= 2 ? i + 1 : i; // the operand's place in the table
         const char *word = arg[first_operand + i];
         int at = base + first_operand + i;
         if (by_field && i == 0) {
             const map_field *f = field_operand(word, *map, at, &operand[0], refusal);
             if (f == nullptr)
                 return command_not_understood;
-            if (given > 2)
-                return refuse(refusal, at + 2, "mask",
-                              "cannot follow a field, whose bits are the mask");
             int32_t value = field_value(arg[first_operand + 1], *f, *map);
             if (value < 0)
                 return refuse(refusal, at + 1, "value",
@@ -229,18 +238,40 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
                               map->file);
             operand[1] = static_cast<uint32_t>(value);
             operand[2] = map_field_mask(*f);
+            i = 1;
+            continue;
+        }
+        switch (o->kinds[k]) {
+        case 'r':
+            if (map != nullptr && !register_number(word, strlen(word), map, &operand[k]))
+                return refuse(refusal, at, o->operands[k],
+                              "is neither a hexadecimal number nor a register of", map->file);
+            if (map == nullptr && !hex_number(word, &operand[k]))
+                return refuse(refusal, at, o->operands[k]);
+            break;
+        case 'n':
+            if (!hex_number(word, &operand[k]))
+                return refuse(refusal, at, o->operands[k]);
+            break;
+        case 'd': {
+            int got = duration_ms(word, &operand[k]);
+            if (got == 0)
+                return refuse(refusal, at, o->operands[k],
+                              "is not a duration (digits, then ms or s: 250ms, 5s)");
+            if (got < 0)
+                return refuse(refusal, at, o->operands[k], "is more than 24 hours");
+            if (strcmp(o->operands[k], "interval") == 0 && operand[k] == 0)
+                return refuse(refusal, at, o->operands[k], "is less than 1ms");
             break;
         }
-        if (i < o->registers && map != nullptr) {
-            if (!register_number(word, strlen(word), map, &operand[i]))
-                return refuse(refusal, at, o->operands[i],
-                              "is neither a hexadecimal number nor a register of", map->file);
-        } else if (!hex_number(word, &operand[i]))
-            return refuse(refusal, at, o->operands[i]);
+        default:
+            break;
+        }
     }
     // A check of no bit at all would always pass.
-    if (o->op == op_verify && (operand[2] & 0xFFU) == 0)
-        return refuse(refusal, base + first_operand + 2, "mask", "checks no bit of the byte");
+    if ((o->op == op_verify || o->op == op_wait) && (operand[2] & 0xFFU) == 0)
+        return refuse(refusal, base + first_operand + 2 - by_field, "mask",
+                      "checks no bit of the byte");
 
     req.op = o->op;
     switch (o->op) {
@@ -254,7 +285,8 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
         req.write_value = operand[1];
         break;
     case op_dump:
-    case op_save: {
+    case op_save:
+    case op_watch: {
         int result = register_range(operand, given, &req);
         if (result != command_request) {
             *refusal = command_refusal{base + 3, o->keyword, nullptr, nullptr, o->keyword, 0};
@@ -266,11 +298,15 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
     case op_load:
         req.file = arg[first_operand];
         break;
-    default: // modify, verify (whose mask is FF when not given)
+    default: // modify, verify, wait (whose mask is FF when not given)
         req.reg = operand[0];
         req.value = operand[1];
         req.mask = operand[2];
         break;
+    }
+    if (o->op == op_wait || o->op == op_watch) {
+        req.duration = operand[o->op == op_watch ? 2 : 3];
+        req.interval = operand[o->op == op_watch ? 3 : 4];
     }
     *request = req;
     return command_request;

@@ -16,7 +16,9 @@ enum {
     op_compare,
     op_load,
     op_verify,
-    op_decode
+    op_decode,
+    op_wait,
+    op_watch
 };
 
 // One operation is asked for. Read and write keep the flags and fields they
@@ -29,14 +31,16 @@ struct fe_reg_req {
     uint32_t write_reg;
     uint32_t write_value; // echoed whole; only the low 8 bits are written
     int32_t op;
-    uint32_t first; // dump, save: at least first, at most 65,535 above it
+    uint32_t first; // dump, save, watch: at least first, at most 65,535 above it
     uint32_t last;
-    uint32_t reg;     // modify, verify
-    uint32_t value;   // modify, verify: only the low 8 bits count
-    uint32_t mask;    // modify, verify: only the low 8 bits count
+    uint32_t reg;     // modify, verify, wait
+    uint32_t value;   // modify, verify, wait: only the low 8 bits count
+    uint32_t mask;    // modify, verify, wait: only the low 8 bits count
     const char *file; // compare, load, decode: a path, or "-" for standard input
     int32_t span;     // the channel opened, as given to the open
     int32_t chan;
+    uint32_t duration; // wait: the timeout; watch: how long (0: until interrupted); in ms
+    uint32_t interval; // wait, watch: between reads, in ms
 };
 
 extern fe_reg_req fe_reg_request;
@@ -88,6 +92,19 @@ int fe_reg_verify(uint32_t reg, uint32_t value, uint32_t mask);
 // Prints each register line of the set read from file as save would,
 // decoded by the map; touches no card.
 void fe_reg_decode();
+
+// Reads reg at once, then every interval ms until the bits that mask sets
+// are value's or timeout ms have passed (or the user interrupts); prints
+// the last read.
+int fe_reg_wait(uint32_t reg, uint32_t value, uint32_t mask, uint32_t timeout, uint32_t interval);
+
+// Reads first to last, prints them as a dump does, then again every
+// interval ms for duration ms (0: until interrupted), printing each change
+// as it is seen, and a summary.
+int fe_reg_watch(uint32_t first, uint32_t last, uint32_t duration, uint32_t interval);
+
+// The read line of a byte read, and its fields with a map.
+void print_read(uint32_t reg, uint8_t data);
 
 // The line that reports a failed velkaro_fe_reg_read.
 void report_read_failure(int32_t status);

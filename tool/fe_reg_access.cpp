@@ -28,6 +28,10 @@ int fe_reg_access()
         return fe_reg_compare();
     case op_verify:
         return fe_reg_verify(req.reg, req.value, req.mask);
+    case op_wait:
+        return fe_reg_wait(req.reg, req.value, req.mask, req.duration, req.interval);
+    case op_watch:
+        return fe_reg_watch(req.first, req.last, req.duration, req.interval);
     default:
         break;
     }

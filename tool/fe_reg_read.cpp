@@ -10,6 +10,13 @@ void report_read_failure(int32_t status)
     fprintf(stderr, "Error, velkaro_fe_reg_read failed %i\n", static_cast<int>(status));
 }
 
+void print_read(uint32_t reg, uint8_t data)
+{
+    output("\nFE READ Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
+           static_cast<unsigned>(data));
+    print_fields(reg, data);
+}
+
 int32_t fe_reg_read(uint32_t reg, uint8_t *data)
 {
     int32_t status = velkaro_fe_reg_read(chan_fd, reg, data);
@@ -17,8 +24,6 @@ int32_t fe_reg_read(uint32_t reg, uint8_t *data)
         report_read_failure(status);
         return status;
     }
-    output("\nFE READ Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
-           static_cast<unsigned>(*data));
-    print_fields(reg, *data);
+    print_read(reg, *data);
     return 0;
 }

@@ -68,6 +68,27 @@ int decimal_number(const char *text, int32_t *value)
     return 1;
 }
 
+int duration_ms(const char *text, uint32_t *ms)
+{
+    const uint64_t day = 24ULL * 60 * 60 * 1000;
+    uint64_t n = 0;
+    const char *p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        if (n <= day * 1000)
+            n = n * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p == text)
+        return 0;
+    if (p[0] == 's' && p[1] == '\0')
+        n *= 1000;
+    else if (!(p[0] == 'm' && p[1] == 's' && p[2] == '\0'))
+        return 0;
+    if (n > day)
+        return -1;
+    *ms = static_cast<uint32_t>(n);
+    return 1;
+}
+
 int hex_number(const char *text, uint32_t *value)
 {
     *value = 0;

@@ -21,4 +21,9 @@ int decimal_number(const char *text, int32_t *value);
 // not such a number.
 int hex_number(const char *text, uint32_t *value);
 
+// A duration: decimal digits, then at once ms or s, and nothing else
+// (250ms, 5s). Returns 1 with *ms set, -1 for more than 24 hours, or 0
+// when the argument is not such a duration.
+int duration_ms(const char *text, uint32_t *ms);
+
 #endif

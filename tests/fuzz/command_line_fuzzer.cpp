@@ -15,7 +15,7 @@
 namespace
 {
 
-const int max_args = 8;
+const int max_args = 12;
 
 void fail(const char *what, const char *arg)
 {
@@ -97,6 +97,35 @@ int reference_operands(const char *const *argv, int count, uint32_t *operand)
     return 0;
 }
 
+// A duration as the reference reads it: digits, then ms or s, the whole
+// argument, at most 24 hours. Returns 1 with the milliseconds, -1 for more
+// than 24 hours, else 0.
+int reference_duration(const char *text, uint32_t *ms)
+{
+    size_t digits = strspn(text, "0123456789");
+    const char *unit = text + digits;
+    if (digits == 0 || (strcmp(unit, "ms") != 0 && strcmp(unit, "s") != 0))
+        return 0;
+    errno = 0;
+    unsigned long long v = strtoull(text, nullptr, 10);
+    unsigned long long day = 86400000ULL;
+    if (errno == ERANGE || v > day || (*unit == 's' && v > day / 1000))
+        return -1;
+    *ms = static_cast<uint32_t>(*unit == 's' ? v * 1000 : v);
+    return 1;
+}
+
+// The durations from argv[at] on: the first refused one's index, or 0. The
+// second of two is an interval, at least 1ms.
+int reference_durations(const char *const *argv, int at, int count, uint32_t *ms)
+{
+    for (int i = 0; i < count; i++) {
+        if (reference_duration(argv[at + i], &ms[i]) != 1 || (i == 1 && ms[i] == 0))
+            return at + i;
+    }
+    return 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -123,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_number(argv[i]);
 
     static const char sentinel[] = "untouched";
-    const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
+    const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
     fe_reg_req req = untouched;
     command_refusal refusal{-1, nullptr, nullptr, nullptr, nullptr, 0};
     int result = read_command_line(argc, argv, nullptr, &req, &refusal);
@@ -208,6 +237,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         want_req.reg = operand[0];
         want_req.value = operand[1];
         want_req.mask = operand[2];
+    } else if (strcmp(keyword, "-fe_reg_wait") == 0) {
+        operand[2] = 0xFF;
+        uint32_t ms[2] = {0, 10};
+        want_refused = ac < 8 ? ac : reference_operands(av, 3, operand);
+        if (want_refused == 0)
+            want_refused = reference_durations(av, 7, ac >= 9 ? 2 : 1, ms);
+        if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
+            want_refused = 6; // a mask that checks no bit
+        want_req.op = op_wait;
+        want_req.reg = operand[0];
+        want_req.value = operand[1];
+        want_req.mask = operand[2];
+        want_req.duration = ms[0];
+        want_req.interval = ms[1];
+    } else if (strcmp(keyword, "-fe_reg_watch") == 0) {
+        uint32_t ms[2] = {0, 100};
+        want_refused = ac < 7 ? ac : reference_operands(av, 2, operand);
+        if (want_refused == 0)
+            want_refused = reference_durations(av, 6, ac >= 8 ? 2 : 1, ms);
+        if (want_refused == 0 && operand[1] < operand[0]) {
+            want = command_dump_backwards;
+        } else if (want_refused == 0 &&
+                   static_cast<uint64_t>(operand[1]) - operand[0] + 1 > 65536U) {
+            want = command_dump_too_long;
+        } else {
+            want_req.op = op_watch;
+            want_req.first = operand[0];
+            want_req.last = operand[1];
+            want_req.duration = ms[0];
+            want_req.interval = ms[1];
+        }
     } else {
         want_refused = 3;
     }

@@ -20,8 +20,10 @@ import cases
 import disturb_cases
 import map_cases
 import set_refusal_cases
+import time_cases
 
-GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS}
+GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
+          **time_cases.GROUPS}
 
 
 class Runner:

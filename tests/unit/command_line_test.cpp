@@ -18,7 +18,7 @@ struct Outcome {
 
 // Sentinels show whether the outputs were touched.
 const char sentinel_file[] = "untouched";
-const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7};
+const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7, 7, 7};
 
 Outcome classify(std::vector<const char *> args)
 {
@@ -206,6 +206,60 @@ TEST(ReadCommandLine, VerifyMaskIsFFUnlessGiven)
     o = classify({"1", "3", "-fe_reg_verify", "30", "1", "0x101", "zz"});
     ASSERT_EQ(o.code, command_request);
     EXPECT_TRUE(same_request(o.request, masked_request(op_verify, 0x30, 1, 0x101)));
+}
+
+TEST(ReadCommandLine, WaitAndWatchTakeDurations)
+{
+    Outcome o = classify({"1", "3", "-fe_reg_wait", "20", "1", "f", "5s"});
+    ASSERT_EQ(o.code, command_request);
+    fe_reg_req want = masked_request(op_wait, 0x20, 1, 0xF);
+    want.duration = 5000;
+    want.interval = 10;
+    EXPECT_TRUE(same_request(o.request, want));
+
+    o = classify({"1", "3", "-fe_reg_wait", "20", "1", "f", "0ms", "1ms", "extra"});
+    ASSERT_EQ(o.code, command_request);
+    EXPECT_EQ(o.request.duration, 0U);
+    EXPECT_EQ(o.request.interval, 1U);
+
+    o = classify({"1", "3", "-fe_reg_watch", "10", "1f", "0s"});
+    ASSERT_EQ(o.code, command_request);
+    EXPECT_EQ(o.request.op, op_watch);
+    EXPECT_EQ(o.request.first, 0x10U);
+    EXPECT_EQ(o.request.last, 0x1FU);
+    EXPECT_EQ(o.request.duration, 0U);
+    EXPECT_EQ(o.request.interval, 100U);
+
+    EXPECT_EQ(classify({"1", "3", "-fe_reg_watch", "20", "1f", "1s"}).code, command_dump_backwards);
+    EXPECT_EQ(classify({"1", "3", "-fe_reg_watch", "0", "10000", "1s"}).code,
+              command_dump_too_long);
+
+    const NamedRefusal refused[] = {
+        {{"1", "3", "-fe_reg_wait", "20", "1", "f"}, command_not_understood, 7, "timeout"},
+        {{"1", "3", "-fe_reg_wait", "20", "1", "f", "300"}, command_not_understood, 7, "timeout"},
+        {{"1", "3", "-fe_reg_wait", "20", "1", "f", "25h"}, command_not_understood, 7, "timeout"},
+        {{"1", "3", "-fe_reg_wait", "20", "1", "f", "90000s"},
+         command_not_understood,
+         7,
+         "timeout"},
+        {{"1", "3", "-fe_reg_wait", "20", "1", "f", "1s", "0ms"},
+         command_not_understood,
+         8,
+         "interval"},
+        {{"1", "3", "-fe_reg_wait", "20", "1", "0", "1s"}, command_not_understood, 6, "mask"},
+        {{"1", "3", "-fe_reg_watch", "20", "2f"}, command_not_understood, 6, "duration"},
+        {{"1", "3", "-fe_reg_watch", "20", "2f", "1.5s"}, command_not_understood, 6, "duration"},
+        {{"1", "3", "-fe_reg_watch", "20", "2f", "0s", "0s"},
+         command_not_understood,
+         7,
+         "interval"},
+    };
+    for (const auto &c : refused) {
+        Outcome r = classify(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.size() << " arguments";
+        EXPECT_EQ(r.refusal.argument, c.argument) << c.args.size() << " arguments";
+        EXPECT_STREQ(r.refusal.expected, c.expected) << c.args.size() << " arguments";
+    }
 }
 
 TEST(ReadCommandLine, FileOperationsTakeTheArgumentAsGiven)

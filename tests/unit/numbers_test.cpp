@@ -113,4 +113,41 @@ TEST(HexNumber, ReadsTheWholeArgumentLikeScanfHex)
     }
 }
 
+TEST(DurationMs, TakesDigitsThenMsOrSOnly)
+{
+    const struct {
+        const char *text;
+        int result;
+        uint32_t want;
+    } cases[] = {
+        {"250ms", 1, 250},
+        {"5s", 1, 5000},
+        {"0s", 1, 0},
+        {"0ms", 1, 0},
+        {"007ms", 1, 7},
+        {"86400s", 1, 86400000},
+        {"86400000ms", 1, 86400000},
+        {"86401s", -1, 0},
+        {"86400001ms", -1, 0},
+        {"99999999999999999999999s", -1, 0},
+        {"300", 0, 0},
+        {"1.5s", 0, 0},
+        {"5 s", 0, 0},
+        {" 5s", 0, 0},
+        {"5s ", 0, 0},
+        {"2h", 0, 0},
+        {"5S", 0, 0},
+        {"5msx", 0, 0},
+        {"+5s", 0, 0},
+        {"-5s", 0, 0},
+        {"ms", 0, 0},
+        {"", 0, 0},
+    };
+    for (const auto &c : cases) {
+        uint32_t ms = 0xDEADBEEF;
+        EXPECT_EQ(duration_ms(c.text, &ms), c.result) << '"' << c.text << '"';
+        EXPECT_EQ(ms, c.result == 1 ? c.want : 0xDEADBEEF) << '"' << c.text << '"';
+    }
+}
+
 } // namespace

@@ -1,0 +1,250 @@
+"""Questions over time: -fe_reg_wait and -fe_reg_watch, with a second run
+of the tool changing the card while they run. No case asserts a time
+beyond generous bounds: the machines are shared and slow."""
+
+import os
+import re
+import signal
+import time
+
+from cases import Case, closed, dump_table, card, opened, read_line, read_trace, refusal, usage
+from map_cases import FE_MAP, MAP, fields
+
+
+def reads_in(trace):
+    if not os.path.exists(trace):
+        return 0
+    with open(trace, "rb") as f:
+        return f.read().count(b"fe_reg_read")
+
+
+def wait_for_reads(trace, count, timeout=60):
+    """Waits until the trace shows count reads: the run under test is
+    polling. Returns whether it came to that."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if reads_in(trace) >= count:
+            return True
+        time.sleep(0.02)
+    return False
+
+
+def setup(runner, work, map_file=False):
+    if map_file:
+        with open(os.path.join(work, "fe.map"), "wb") as f:
+            f.write(FE_MAP)
+    trace = os.path.join(work, "trace")
+    env = runner.env(os.path.join(work, "state"), trace, {})
+    quiet = runner.env(os.path.join(work, "state"), None, {})
+    return trace, env, quiet
+
+
+def trace_lines(trace):
+    with open(trace, "rb") as f:
+        return f.read().decode().splitlines()
+
+
+def wait_matches_after_a_change(runner, work):
+    trace, env, quiet = setup(runner, work)
+    started = runner.start(["1", "3", "-fe_reg_wait", "20", "05", "0f", "120s"], env, cwd=work)
+    problems = []
+    if not wait_for_reads(trace, 2):
+        problems.append("the wait never polled twice")
+    runner.run(["1", "3", "-fe_reg_write", "20", "a5"], quiet)
+    out, err, status = runner.finish(started, timeout=180)
+    if (out, err, status) != (runner.expected_text(read_line(0x20, 0xA5)), b"", 0):
+        problems.append(f"wait: {out!r} {err!r} status {status}")
+    lines = trace_lines(trace)
+    reads = [line for line in lines[1:-1]]
+    if lines[0] != opened(1, 3) or lines[-1] != closed(1, 3) or len(reads) < 2 or \
+            reads[-1] != read_trace(1, 3, 0x20, 0, 0xA5) or any(r != read_trace(1, 3, 0x20, 0, 0) for r in reads[:-1]):
+        problems.append(f"trace: one open, reads of 0x20 until it matched, one close: {lines[:3]}...{lines[-3:]}")
+    return problems
+
+
+def wait_times_out(runner, work):
+    trace, env, quiet = setup(runner, work)
+    runner.run(["1", "3", "-fe_reg_write", "20", "5a"], quiet)
+    begun = time.monotonic()
+    out, err, status = runner.run(["1", "3", "-fe_reg_wait", "20", "1", "1", "300ms", "50ms"], env, cwd=work)
+    took = time.monotonic() - begun
+    problems = []
+    match = re.fullmatch(rb"Error, wait Reg=0x0020 Data=5A Expected=01 Mask=01 after (\d+) ms\r?\n", err)
+    if out != runner.expected_text(read_line(0x20, 0x5A)) or status != 3 or match is None:
+        problems.append(f"wait: {out!r} {err!r} status {status}")
+    elif not 300 <= int(match.group(1)) < took * 1000 + 1:
+        problems.append(f"waited {match.group(1)} ms, the run took {took * 1000:.0f} ms")
+    lines = trace_lines(trace)
+    if lines[0] != opened(1, 3) or lines[-1] != closed(1, 3) or len(lines) < 4 or \
+            any(line != read_trace(1, 3, 0x20, 0, 0x5A) for line in lines[1:-1]):
+        problems.append(f"trace: one open, at least two reads, one close: {lines}")
+    return problems
+
+
+CHANGES = [("21", "07"), ("2f", "80"), ("21", "00")]
+
+
+def watch_reports_each_change(runner, work):
+    """A watch of 0x20-0x2F until interrupted; another run changes three
+    bytes, one at a time, each after the watch has swept since the one
+    before: the watch reports exactly those."""
+    trace, env, quiet = setup(runner, work)
+    args = ["1", "3", "-fe_reg_watch", "20", "2f", "0s", "5ms"]
+    runner.run(["1", "3", "-fe_reg_write", "2f", "01"], quiet)
+    started = runner.start(args, env, cwd=work)
+    problems = []
+    sweep = 16
+    for reg, value in CHANGES:
+        seen = reads_in(trace)
+        # Two whole sweeps after the last change, so that it has been seen.
+        if not wait_for_reads(trace, seen + 2 * sweep):
+            problems.append("the watch stopped sweeping")
+        runner.run(["1", "3", "-fe_reg_write", reg, value], quiet)
+    wait_for_reads(trace, reads_in(trace) + 2 * sweep)
+    started[0].send_signal(signal.SIGINT)
+    out, err, status = runner.finish(started, timeout=120)
+    text = out.decode().replace("\r\n", "\n")
+    table = dump_table(0x20, 0x2F, card(r2f=1)).decode()
+    changes = re.findall(r"FE CHANGE Reg=0x(\w+) Old=(\w\w) New=(\w\w) At=(\d+)\.(\d\d\d)\n", text)
+    want = [("0021", "00", "07"), ("002F", "01", "80"), ("0021", "07", "00")]
+    summary = re.search(r"FE WATCH Registers=16 Sweeps=(\d+) Changes=3\n$", text)
+    if not text.startswith(table) or [c[:3] for c in changes] != want or summary is None or (err, status) != (b"", 0):
+        problems.append(f"watch: {out!r} {err!r} status {status}")
+        return problems
+    times = [int(c[3]) * 1000 + int(c[4]) for c in changes]
+    if times != sorted(times):
+        problems.append(f"changes out of time order: {times}")
+    lines = trace_lines(trace)
+    if lines[0] != opened(1, 3) or lines[-1] != closed(1, 3) or lines.count(closed(1, 3)) != 1:
+        problems.append(f"trace: one open, one close at the end: {lines[:2]}...{lines[-2:]}")
+    if int(summary.group(1)) * 16 != sum(1 for line in lines if "fe_reg_read" in line):
+        problems.append(f"{summary.group(1)} sweeps, but the trace has other reads")
+    return problems
+
+
+def watch_for_a_time(runner, work):
+    """A watch with a duration ends by itself, summary and close."""
+    trace, env, quiet = setup(runner, work)
+    begun = time.monotonic()
+    out, err, status = runner.run(["1", "3", "-fe_reg_watch", "20", "21", "400ms", "50ms"], env, cwd=work)
+    took = time.monotonic() - begun
+    text = out.decode().replace("\r\n", "\n")
+    problems = []
+    summary = re.fullmatch(re.escape(dump_table(0x20, 0x21, card()).decode()) +
+                           r"FE WATCH Registers=2 Sweeps=(\d+) Changes=0\n", text)
+    if summary is None or (err, status) != (b"", 0):
+        return [f"watch: {out!r} {err!r} status {status}"]
+    if not 2 <= int(summary.group(1)) <= 9 or took < 0.4:
+        problems.append(f"{summary.group(1)} sweeps in {took:.2f} s")
+    lines = trace_lines(trace)
+    if lines[-1] != closed(1, 3):
+        problems.append(f"no close at the end: {lines[-2:]}")
+    return problems
+
+
+def watch_with_a_map(runner, work):
+    """With the map: rclr registers are not read, and a change names its
+    fields."""
+    trace, env, quiet = setup(runner, work, map_file=True)
+    started = runner.start(MAP + ["1", "3", "-fe_reg_watch", "1f", "30", "0s", "5ms"], env, cwd=work)
+    problems = []
+    if not wait_for_reads(trace, 2 * 17):
+        problems.append("the watch never swept twice")
+    runner.run(["1", "3", "-fe_reg_write", "20", "12"], quiet)
+    wait_for_reads(trace, reads_in(trace) + 2 * 17)
+    started[0].send_signal(signal.SIGINT)
+    out, err, status = runner.finish(started, timeout=120)
+    text = out.decode().replace("\r\n", "\n")
+    table = dump_table(0x1F, 0x30, card()).decode().replace("0x0030: 00", "0x0030: --")
+    want = re.escape(table) + r"FE CHANGE Reg=0x0020 Old=00 New=12 At=\d+\.\d\d\d\n" + \
+        re.escape("FE FIELDS Reg=EQ_CTRL LOOP=0->1 EQ=short->long\n") + r"FE WATCH Registers=18 Sweeps=\d+ Changes=1\n"
+    if re.fullmatch(want, text) is None or (err, status) != (b"", 0):
+        problems.append(f"watch: {out!r} {err!r} status {status}")
+    if any("reg=0x00000030" in line for line in trace_lines(trace)):
+        problems.append("the rclr register was read")
+    return problems
+
+
+TIME_CASES = [
+    Case("a wait that matches after another run's write", [], check=wait_matches_after_a_change),
+    Case("a wait that times out", [], check=wait_times_out),
+    Case("a wait that matches at once", ["1", "3", "-fe_reg_wait", "20", "0", "1", "0ms"], out=read_line(0x20, 0),
+         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
+    Case("a wait whose read fails", ["1", "3", "-fe_reg_wait", "10000", "0", "1", "5s"],
+         err=b"Error, velkaro_fe_reg_read failed -22\n", status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0x10000, -22), closed(1, 3)]),
+    Case("a wait for a field by its value name", MAP + ["1", "3", "-fe_reg_wait", "EQ_CTRL.EQ", "long", "5s"],
+         files={"fe.map": FE_MAP}, before=[["1", "3", "-fe_reg_write", "20", "12"]],
+         out=read_line(0x20, 0x12) + fields("EQ_CTRL LOOP=1 EQ=long"),
+         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x12), closed(1, 3)]),
+    Case("a watch reports each change that another run makes", [], check=watch_reports_each_change,
+         needs=("signals",)),
+    Case("a watch for a time ends by itself", [], check=watch_for_a_time),
+    Case("a watch with a map", [], check=watch_with_a_map),
+    Case("a watch whose read fails", ["1", "3", "-fe_reg_watch", "fffe", "10000", "10s"], merged=True,
+         out=dump_table(0xFFFE, 0x10000, card()) + b"Error, velkaro_fe_reg_read failed -22\n"
+             b"FE WATCH Registers=3 Sweeps=1 Changes=0\n", status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0xFFFE, 0, 0), read_trace(1, 3, 0xFFFF, 0, 0),
+                read_trace(1, 3, 0x10000, -22), closed(1, 3)]),
+    usage("a timeout without its unit", ["1", "3", "-fe_reg_wait", "20", "1", "1", "300"],
+          refusal('timeout "300" is not a duration (digits, then ms or s: 250ms, 5s)')),
+    usage("a timeout in hours", ["1", "3", "-fe_reg_wait", "20", "1", "1", "2h"],
+          refusal('timeout "2h" is not a duration (digits, then ms or s: 250ms, 5s)')),
+    usage("a timeout of more than 24 hours", ["1", "3", "-fe_reg_wait", "20", "1", "1", "86401s"],
+          refusal('timeout "86401s" is more than 24 hours')),
+    usage("an interval of 0ms", ["1", "3", "-fe_reg_watch", "20", "2f", "1s", "0ms"],
+          refusal('interval "0ms" is less than 1ms')),
+    usage("a wait with a mask of no bit", ["1", "3", "-fe_reg_wait", "20", "1", "100", "1s"],
+          refusal('mask "100" checks no bit of the byte')),
+    Case("a watch range backwards", ["1", "3", "-fe_reg_watch", "20", "1f", "1s"], status=2, trace=[],
+         err=b"feregtool: -fe_reg_watch: the last register is below the first\n"),
+]
+
+
+def interrupted(runner, work, args, sig):
+    """A run interrupted by sig while it polls: it ends as the issue says,
+    the channel closed."""
+    trace, env, quiet = setup(runner, work)
+    started = runner.start(args, env, cwd=work)
+    problems = []
+    if not wait_for_reads(trace, 3):
+        problems.append("the run never polled")
+    started[0].send_signal(sig)
+    out, err, status = runner.finish(started, timeout=60)
+    return problems, out, err, status, trace_lines(trace)
+
+
+def wait_interrupted(sig):
+    def check(runner, work):
+        problems, out, err, status, lines = interrupted(runner, work,
+                                                        ["1", "3", "-fe_reg_wait", "20", "1", "1", "120s"], sig)
+        if out != runner.expected_text(read_line(0x20, 0)) or status != 3 or \
+                re.fullmatch(rb"Error, wait Reg=0x0020 Data=00 Expected=01 Mask=01 after \d+ ms\r?\n", err) is None:
+            problems.append(f"wait: {out!r} {err!r} status {status}")
+        if lines[-1] != closed(1, 3):
+            problems.append(f"no close at the end: {lines[-2:]}")
+        return problems
+    return check
+
+
+def watch_interrupted(runner, work):
+    problems, out, err, status, lines = interrupted(runner, work, ["1", "3", "-fe_reg_watch", "20", "20", "0s", "1ms"],
+                                                    signal.SIGINT)
+    text = out.decode().replace("\r\n", "\n")
+    if re.fullmatch(re.escape(dump_table(0x20, 0x20, card()).decode()) + r"FE WATCH Registers=1 Sweeps=\d+ Changes=0\n",
+                    text) is None or (err, status) != (b"", 0):
+        problems.append(f"watch: {out!r} {err!r} status {status}")
+    if lines[-1] != closed(1, 3):
+        problems.append(f"no close at the end: {lines[-2:]}")
+    return problems
+
+
+# SIGINT is Ctrl-C, which wine hands a Windows program as its Ctrl+C;
+# SIGTERM has no Windows counterpart.
+TIME_CASES += [
+    Case("a wait stopped by SIGINT closes the channel", [], check=wait_interrupted(signal.SIGINT)),
+    Case("a wait stopped by SIGTERM closes the channel", [], check=wait_interrupted(signal.SIGTERM), needs=("posix",)),
+    Case("a watch stopped by SIGINT closes the channel", [], check=watch_interrupted),
+]
+
+GROUPS = {"time": TIME_CASES}

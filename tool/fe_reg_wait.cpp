@@ -1,0 +1,37 @@
+#include <cstdio>
+
+#include "clock.h"
+#include "fe_reg.h"
+#include "output.h"
+#include "velkaro.h"
+
+int fe_reg_wait(uint32_t reg, uint32_t value, uint32_t mask, uint32_t timeout, uint32_t interval)
+{
+    catch_interrupt();
+    uint64_t start = clock_ms();
+    uint8_t data = 0;
+    for (;;) {
+        int32_t status = velkaro_fe_reg_read(chan_fd, reg, &data);
+        if (status != 0) {
+            report_read_failure(status);
+            return exit_failed;
+        }
+        // Only the last read is shown, not one line per poll.
+        if (((data ^ value) & mask & 0xFFU) == 0) {
+            print_read(reg, data);
+            return exit_done;
+        }
+        uint64_t waited = clock_ms() - start;
+        // Interrupted, the engineer stopped waiting: the bits were not seen.
+        if (waited >= timeout || interrupted()) {
+            print_read(reg, data);
+            output_flush();
+            fprintf(stderr,
+                    "Error, wait Reg=0x%04X Data=%02X Expected=%02X Mask=%02X after %lu ms\n",
+                    static_cast<unsigned>(reg), static_cast<unsigned>(data), value & mask & 0xFFU,
+                    mask & 0xFFU, static_cast<unsigned long>(waited));
+            return exit_differs;
+        }
+        sleep_ms(static_cast<uint32_t>(timeout - waited < interval ? timeout - waited : interval));
+    }
+}

@@ -1,0 +1,70 @@
+#include "clock.h"
+#include "decode.h"
+#include "fe_reg.h"
+#include "output.h"
+#include "sweep.h"
+#include "velkaro.h"
+
+// Reads the range again, and prints each register whose byte changed since
+// the sweep before, flushed at once, so that a pipe shows it as it comes.
+// Returns 0, or the status of a read that failed, which ends the sweep.
+static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
+{
+    for (uint64_t reg = seen->first; reg <= seen->last; reg++) {
+        auto at = static_cast<uint32_t>(reg);
+        uint32_t i = at - seen->first;
+        if (seen->cell[i] == cell_not_read)
+            continue;
+        uint8_t data = 0;
+        int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
+        if (status != 0)
+            return status;
+        if (data == seen->data[i])
+            continue;
+        uint64_t ms = clock_ms() - start;
+        output("FE CHANGE Reg=0x%04X Old=%02X New=%02X At=%lu.%03lu\n", static_cast<unsigned>(at),
+               static_cast<unsigned>(seen->data[i]), static_cast<unsigned>(data),
+               static_cast<unsigned long>(ms / 1000U), static_cast<unsigned long>(ms % 1000U));
+        print_field_diff(at, seen->data[i], data, 0xFF);
+        output_flush();
+        seen->data[i] = data;
+        ++*changes;
+    }
+    return 0;
+}
+
+int fe_reg_watch(uint32_t first, uint32_t last, uint32_t duration, uint32_t interval)
+{
+    static sweep seen;
+    seen.first = first;
+    seen.last = last;
+    catch_interrupt();
+    uint64_t start = clock_ms();
+    int32_t failure = sweep_read(&seen);
+    sweep_print(seen);
+    output_flush();
+    uint32_t sweeps = 1;
+    uint32_t changes = 0;
+    while (failure == 0) {
+        uint64_t now = clock_ms() - start;
+        if (interrupted() || (duration != 0 && now >= duration))
+            break;
+        uint64_t pause = interval;
+        if (duration != 0 && duration - now < pause)
+            pause = duration - now;
+        sleep_ms(static_cast<uint32_t>(pause));
+        if (interrupted())
+            break;
+        failure = sweep_again(&seen, start, &changes);
+        if (failure == 0)
+            sweeps++;
+    }
+    if (failure != 0) {
+        output_flush();
+        report_read_failure(failure);
+    }
+    output("FE WATCH Registers=%lu Sweeps=%lu Changes=%lu\n",
+           static_cast<unsigned long>(last - first + 1), static_cast<unsigned long>(sweeps),
+           static_cast<unsigned long>(changes));
+    return failure != 0 ? exit_failed : exit_done;
+}

@@ -1,0 +1,29 @@
+// A sweep: registers first to last read in ascending order within one open,
+// and printed as the dump's table. Dump and watch share it.
+#ifndef SWEEP_H
+#define SWEEP_H
+
+#include <cstdint>
+
+#include "command_line.h"
+
+// What a sweep found of one register.
+enum { cell_read, cell_failed, cell_not_read };
+
+struct sweep {
+    uint32_t first;
+    uint32_t last;
+    uint8_t data[dump_max];
+    uint8_t cell[dump_max];
+};
+
+// Reads each register of the range that a sweep may read (not one that
+// a read would clear) into s. Returns 0, or the status of the first read
+// that failed; the sweep goes on past it.
+int32_t sweep_read(sweep *s);
+
+// Prints the sweep as a table, 16 registers to a row: the byte, XX for a
+// read that failed, -- for a register not read.
+void sweep_print(const sweep &s);
+
+#endif
