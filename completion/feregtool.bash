@@ -45,7 +45,8 @@ _feregtool()
     local at=$((COMP_CWORD - base)) keyword=${COMP_WORDS[base + 3]-}
     if [[ $at -eq 3 ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-fe_reg_read -fe_reg_write -fe_reg_dump
-            -fe_reg_modify -fe_reg_save -fe_reg_compare -fe_reg_load -fe_reg_verify' -- "$word")
+            -fe_reg_modify -fe_reg_save -fe_reg_compare -fe_reg_load -fe_reg_verify
+            -fe_reg_wait -fe_reg_watch' -- "$word")
     elif [[ ($at -eq 4 && $keyword == @(-fe_reg_compare|-fe_reg_load)) ||
         ($at -eq 2 && -n $map && ${COMP_WORDS[base + 1]} == --decode) ]]; then
         # As bash does for file names: folders get their slash, and odd
@@ -56,9 +57,9 @@ _feregtool()
         mapfile -t COMPREPLY < <(compgen -W '--decode --help --version' -- "$word")
     elif [[ $at -eq 1 && $word == --* && $base -eq 0 ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--help --version --map' -- "$word")
-    elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify)) ||
-        ($at -eq 5 && $keyword == -fe_reg_@(dump|save))) ]]; then
-        if [[ $word == *.* && $at -eq 4 && $keyword == -fe_reg_@(modify|verify) ]]; then
+    elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch)) ||
+        ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch))) ]]; then
+        if [[ $word == *.* && $at -eq 4 && $keyword == -fe_reg_@(modify|verify|wait) ]]; then
             mapfile -t COMPREPLY < <(compgen -W "$(_feregtool_map_words "$map" "${word%%.*}")" -- "$word")
         else
             mapfile -t COMPREPLY < <(compgen -W "$(_feregtool_map_words "$map")" -- "$word")
