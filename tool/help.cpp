@@ -1,5 +1,6 @@
 #include "help.h"
 
+#include "card_library.h"
 #include "output.h"
 
 void print_help()
@@ -84,9 +85,20 @@ void print_help()
                  "changed it.\n"
                  "\n"
                  "See feregtool(1) for the whole manual.\n");
+#if FEREGTOOL_SIMULATED
+    output("%s", "\n"
+                 "This command is built for the simulated card, whose library it\n"
+                 "finds in a folder of its own: it never reads or writes a card.\n"
+                 "feregtool --version names the card library a run uses.\n");
+#endif
 }
 
 void print_version()
 {
     output("feregtool %s\n", FEREGTOOL_VERSION);
+    char path[4096];
+    if (card_library_path(path, sizeof path) == 0)
+        output("card library: %s\n", path);
+    else
+        output("card library: not known\n");
 }

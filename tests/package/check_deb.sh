@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# Makes the .deb of a build and checks the files it installs, exactly.
+# Makes the .deb packages of a build and checks each: the files it installs,
+# exactly (no card library in feregtool's, the simulated card complete in
+# feregtool-sim's, in a folder the system does not search), and its fields.
 # usage: check_deb.sh BUILD_DIR
 set -u
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+passed=0 failed=0
+check() { # WHAT GOT WANT
+    if [ "$2" = "$3" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf 'FAIL %s:\n  got  %s\n  want %s\n' "$1" "$2" "$3"
+    fi
+}
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null || exit 1
-deb=$(ls "$out"/*.deb)
-got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
-want=$(sort <<'LIST'
-./usr/bin/feregtool
-./usr/lib/libvelkaro.so
-./usr/share/bash-completion/completions/feregtool
-./usr/share/doc/feregtool/LICENSE
-./usr/share/doc/feregtool/README.md
-./usr/share/man/man1/feregtool.1
-LIST
-)
-echo "$deb holds:"
-echo "$got"
-if [ "$got" != "$want" ]; then
-    echo "FAIL: want"
-    echo "$want"
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-echo "1 passed, 0 failed"
+files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sort | tr '\n' ' '; }
+tool=$(ls "$out"/feregtool_*.deb)
+sim=$(ls "$out"/feregtool-sim_*.deb)
+check "feregtool's files" "$(files "$tool")" "./usr/bin/feregtool \
+./usr/share/bash-completion/completions/feregtool ./usr/share/doc/feregtool/LICENSE \
+./usr/share/doc/feregtool/README.md ./usr/share/man/man1/feregtool.1 "
+check "feregtool-sim's files" "$(files "$sim")" "./usr/bin/feregtool-sim \
+./usr/lib/feregtool-sim/libvelkaro.so ./usr/share/doc/feregtool-sim/LICENSE \
+./usr/share/man/man1/feregtool-sim.1 "
+check "feregtool recommends" "$(dpkg-deb -f "$tool" Recommends)" "man-db, bash-completion"
+check "feregtool-sim's package" "$(dpkg-deb -f "$sim" Package)" "feregtool-sim"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -575,9 +575,12 @@ def help_text(runner, work):
 
 HELP_CASES = [
     Case("help", [], check=help_text),
-    Case("version", ["--version"], out=f"feregtool {project_version()}\n".encode(), trace=[]),
+    # The card library that the run loaded, as the system resolved it: here
+    # the build's own simulated card.
+    Case("version", ["--version"], out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(),
+         trace=[]),
     Case("version with more arguments", ["--version", "3", "-fe_reg_read", "1f"],
-         out=f"feregtool {project_version()}\n".encode(), trace=[]),
+         out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(), trace=[]),
     Case("help is taken only as argument one", ["1", "--help"], out=USAGE, err=missing("operation"),
          status=2, trace=[]),
     Case("help in upper case is not help", ["--HELP"], out=USAGE, err=missing("channel"), status=2, trace=[]),

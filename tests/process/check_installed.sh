@@ -1,51 +1,64 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix and checks that the installed tool
-# finds its card library beside it and loads nothing but it and the C runtime.
+# Installs a build into a scratch prefix and checks what it lays out: the
+# tool, which finds the card library as the system finds libraries (the
+# card maker's), and the simulated command, which finds the simulated card
+# in a folder of its own; each loads the library it should, and nothing but
+# it and the C runtime.
 # usage: check_installed.sh BUILD_DIR
 set -u
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-fail=0
+prefix=$(realpath "$prefix")
+passed=0 failed=0
+check() { # WHAT GOT WANT
+    if [ "$2" = "$3" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf 'FAIL %s:\n  got  %s\n  want %s\n' "$1" "$2" "$3"
+    fi
+}
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 
-want=$'\nFE READ Reg=0x001F Data=00'
-got=$(cd / && env -u LD_LIBRARY_PATH VELKARO_SIM_DIR="$prefix/state" "$prefix/bin/feregtool" 1 3 -fe_reg_read 1f)
-if [ "$got" != "$want" ]; then
-    echo "FAIL installed read printed: $got"
-    fail=1
-fi
+files=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
+check "installed files" "$files" "./bin/feregtool ./bin/feregtool-sim \
+./lib/feregtool-sim/libvelkaro.so ./share/bash-completion/completions/feregtool \
+./share/doc/feregtool-sim/LICENSE ./share/doc/feregtool/LICENSE ./share/doc/feregtool/README.md \
+./share/man/man1/feregtool-sim.1 ./share/man/man1/feregtool.1 "
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
-check_needed() {
-    local got
-    got=$(needed "$1")
-    if [ "$got" != "$2" ]; then
-        echo "FAIL $1 needs: $got(want: $2)"
-        fail=1
-    fi
-}
-check_needed "$prefix/bin/feregtool" "libc.so.6 libvelkaro.so "
-check_needed "$prefix/lib/libvelkaro.so" "libc.so.6 "
+runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
+check "feregtool needs" "$(needed "$prefix/bin/feregtool")" "libc.so.6 libvelkaro.so "
+check "feregtool-sim needs" "$(needed "$prefix/bin/feregtool-sim")" "libc.so.6 libvelkaro.so "
+check "the simulated card needs" "$(needed "$prefix/lib/feregtool-sim/libvelkaro.so")" "libc.so.6 "
+check "feregtool's run path" "$(runpath "$prefix/bin/feregtool")" ""
+check "feregtool-sim's run path" "$(runpath "$prefix/bin/feregtool-sim")" '$ORIGIN/../lib/feregtool-sim'
 
-files=$(cd "$prefix" && find . -type f -not -path './state/*' | sort | tr '\n' ' ')
-want_files="./bin/feregtool ./lib/libvelkaro.so ./share/bash-completion/completions/feregtool \
-./share/doc/feregtool/LICENSE ./share/doc/feregtool/README.md ./share/man/man1/feregtool.1 "
-if [ "$files" != "$want_files" ]; then
-    echo "FAIL installed files: $files"
-    fail=1
-fi
+# Run from elsewhere, with nothing in the environment to find a library by.
+run() { (cd / && env -u LD_LIBRARY_PATH VELKARO_SIM_DIR="$prefix/state" "$@" 2>&1; echo "status $?"); }
+check "feregtool-sim --version" "$(run "$prefix/bin/feregtool-sim" --version)" "feregtool $2
+card library: $prefix/lib/feregtool-sim/libvelkaro.so
+status 0"
+check "feregtool-sim read" "$(run "$prefix/bin/feregtool-sim" 1 3 -fe_reg_read 1f)" "
+FE READ Reg=0x001F Data=00
+status 0"
+check "feregtool-sim --help says so" \
+    "$(run "$prefix/bin/feregtool-sim" --help | grep -c 'built for the simulated card')" "1"
 
-runpath=$(readelf -d "$prefix/bin/feregtool" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
-if [ "$runpath" != '$ORIGIN/../lib' ]; then
-    echo "FAIL runpath is '$runpath'"
-    fail=1
-fi
-
-if [ $fail = 0 ]; then
-    echo "1 passed, 0 failed"
+# feregtool itself loads the card maker's library where the system has one,
+# and else fails as the system fails a program whose library is missing.
+maker=$(ldconfig -p | sed -n 's/.*libvelkaro\.so .*=> //p' | head -n 1)
+if [ -n "$maker" ]; then
+    check "feregtool --version" "$(run "$prefix/bin/feregtool" --version)" "feregtool $2
+card library: $(realpath "$maker")
+status 0"
 else
-    echo "0 passed, 1 failed"
+    check "feregtool without the maker's library" "$(run "$prefix/bin/feregtool" 1 3 -fe_reg_read 1f)" \
+        "$prefix/bin/feregtool: error while loading shared libraries: libvelkaro.so: cannot open shared object file: No such file or directory
+status 127"
 fi
-exit $fail
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -110,7 +110,8 @@ MAP_CASES = [
          files={"fe.map": b"\xef\xbb\xbf" + FE_MAP.replace(b"\n", b"\r\n")}, before=EQ_LONG,
          out=read_line(0x20, 0x12) + fields("EQ_CTRL LOOP=1 EQ=long")),
     Case("help after a map is the help", [], check=help_after_map),
-    on_map("version after a map", ["--version"], out=f"feregtool {VERSION}\n".encode(), trace=[]),
+    on_map("version after a map", ["--version"], out=f"feregtool {VERSION}\ncard library: {{card_library}}\n".encode(),
+           trace=[]),
     # Refused command lines: the usage line, one reason line, no library call.
     usage("--map without its file", ["--map"], missing("file", "--map"), out=b"Usage: feregtool  span chan "
                                                                           b"-fe_reg_read/-fe_reg_write value \n"),

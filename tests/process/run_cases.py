@@ -31,6 +31,35 @@ class Runner:
         # Runs happen in folders of their own: paths given are made absolute.
         self.command = [os.path.abspath(part) if os.path.exists(part) else part for part in command]
         self.windows = command[-1].lower().endswith(".exe")
+        self.shared = None  # a copy of the tool that other users can run
+
+    def shared_copy(self):
+        """A copy of the tool and of the card library it loads, in a folder
+        that any user may enter, made once: a clone may lie in a folder that
+        another user cannot enter (as root's /root). Returns the command that
+        runs it and the folder its library is in."""
+        if self.shared is None:
+            folder = tempfile.mkdtemp(prefix="feregtool-shared-")
+            os.chmod(folder, 0o755)
+            out = subprocess.run(self.command + ["--version"], stdout=subprocess.PIPE, check=True).stdout
+            library = out.decode().split("card library: ")[1].strip()
+            shutil.copy(library, folder)
+            tool = os.path.join(folder, os.path.basename(self.command[-1]))
+            shutil.copy(self.command[-1], tool)
+            self.shared = (self.command[:-1] + [tool], folder)
+        return self.shared
+
+    def card_library(self):
+        """The card library that the build's tool should load: the build's
+        own simulated card, never another libvelkaro of the system."""
+        tool = self.command[-1]
+        if self.windows:
+            return self.host_path(os.path.join(os.path.dirname(tool), "libvelkaro.dll"))
+        return os.path.realpath(os.path.join(os.path.dirname(tool), "..", "card_sim", "libvelkaro.so"))
+
+    def remove_shared_copy(self):
+        if self.shared is not None:
+            shutil.rmtree(self.shared[1], ignore_errors=True)
 
     def host_path(self, path):
         # A Windows program under wine sees the Unix tree as drive Z:.
@@ -89,12 +118,16 @@ class Runner:
             os.close(reader)
             target = pipe_end = writer
         as_user = [] if user is None else ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
+        command = self.command
+        if user is not None:
+            command, library_folder = self.shared_copy()
+            env = dict(env, LD_LIBRARY_PATH=library_folder)
         source = subprocess.DEVNULL
         if stdin is not None:
             source = tempfile.TemporaryFile()
             source.write(stdin)
             source.seek(0)
-        proc = subprocess.Popen(as_user + self.command + list(args), stdin=source, cwd=cwd,
+        proc = subprocess.Popen(as_user + command + list(args), stdin=source, cwd=cwd,
                                 stdout=target, stderr=err_target, env=env, umask=umask,
                                 preexec_fn=in_child)
         if stdin is not None:
@@ -185,7 +218,8 @@ def check_case(runner, case, work):
         if got != want:
             problems.append(f"{what}:\n    got  {got!r}\n    want {want!r}")
 
-    differ("stdout", out, runner.expected_text(case.out))
+    differ("stdout", out, runner.expected_text(case.out.replace(b"{card_library}",
+                                                                runner.card_library().encode())))
     if not case.merged:
         want_err = case.windows_err if runner.windows and case.windows_err is not None else case.err
         want_err = (want_err.replace(b"{work}", work.encode()).replace(b"{uid}", str(os.getuid()).encode())
@@ -219,6 +253,19 @@ def main(argv):
         return 2
 
     passed = failed = skipped = 0
+    try:
+        passed, failed, skipped = run_group(runner, selected)
+    finally:
+        runner.remove_shared_copy()
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
+    if failed:
+        return 1
+    # Nothing run at all is a skip, which ctest shows as one.
+    return 77 if skipped and not passed else 0
+
+
+def run_group(runner, selected):
+    passed = failed = skipped = 0
     for case in selected:
         reason = runner.cannot_run(case)
         if reason is not None:
@@ -241,11 +288,7 @@ def main(argv):
         else:
             passed += 1
             print(f"ok   {case.name}")
-    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
-    if failed:
-        return 1
-    # Nothing run at all is a skip, which ctest shows as one.
-    return 77 if skipped and not passed else 0
+    return passed, failed, skipped
 
 
 if __name__ == "__main__":

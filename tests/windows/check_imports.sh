@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Checks that what a user gets, the install and the zip, starts on a clean
-# Windows: every .exe and .dll in them imports only DLLs that every Windows
-# has, or a DLL that lies in the same folder.
-#   KERNEL32.dll  part of every Windows process
-#   msvcrt.dll    the C runtime that MinGW builds against, part of Windows
+# Windows with the card's driver: every .exe and .dll in them imports only
+# DLLs that every Windows has, the card library, or a DLL that lies in the
+# same folder.
+#   KERNEL32.dll    part of every Windows process
+#   msvcrt.dll      the C runtime that MinGW builds against, part of Windows
+#   libvelkaro.dll  the card library: the maker's, which its driver package
+#                   installs, or the simulated card beside the simulated
+#                   command
 # Nothing else is allowed: MinGW's own runtime (libgcc_s_*.dll,
 # libstdc++-6.dll, libwinpthread-1.dll) is on no clean machine, so it must
 # be linked in.
@@ -22,7 +26,7 @@ check_folder() { # WHAT FOLDER
         bad=()
         while IFS= read -r dll; do
             case ${dll,,} in
-            kernel32.dll | msvcrt.dll) ;;
+            kernel32.dll | msvcrt.dll | libvelkaro.dll) ;;
             *) [ -n "$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit)" ] || bad+=("$dll") ;;
             esac
         done < <("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')

@@ -1,0 +1,34 @@
+// The loaded card library on POSIX systems: the object the dynamic loader
+// mapped whose file is libvelkaro.so (or a version of it).
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <link.h>
+
+#include "card_library.h"
+
+static int is_card_library(dl_phdr_info *info, size_t, void *found)
+{
+    const char *slash = strrchr(info->dlpi_name, '/');
+    const char *name = slash != nullptr ? slash + 1 : info->dlpi_name;
+    if (strncmp(name, "libvelkaro.so", 13) != 0)
+        return 0;
+    *static_cast<const char **>(found) = info->dlpi_name;
+    return 1;
+}
+
+int card_library_path(char *path, size_t size)
+{
+    const char *loaded = nullptr;
+    dl_iterate_phdr(is_card_library, &loaded);
+    if (loaded == nullptr || size == 0)
+        return -1;
+    // The loader keeps the path as the run path made it ($ORIGIN/../lib):
+    // shown without its dots and links.
+    static char resolved[PATH_MAX];
+    const char *shown = realpath(loaded, resolved) != nullptr ? resolved : loaded;
+    if (strlen(shown) >= size)
+        return -1;
+    strcpy(path, shown);
+    return 0;
+}
