@@ -41,6 +41,9 @@ check "first run builds, then reads" "$?:$out" "0:$want"
 out=$("$scratch/scripts/feregtool" 1 3 -fe_reg_read 1f 2>"$scratch/second.err")
 check "second run reads" "$?:$out" "0:$want"
 check "second run says nothing of the build" "$(cat "$scratch/second.err")" ""
+out=$("$scratch/scripts/feregtool" --version 2>/dev/null)
+check "the quick start runs on the simulated card" "$out" "feregtool $(sed -n 's/^  VERSION //p' "$scratch/CMakeLists.txt")
+card library: $(realpath "$scratch/build/tool/card_sim/libvelkaro.so")"
 
 # Not root: the missing package is named, with the command to run as root.
 as_user=()
