@@ -12,7 +12,7 @@ const uint32_t store_size = 0x10000;
 // An open state folder; channel files are found within it.
 struct store_dir {
 #if defined(_WIN32)
-    char path[260];
+    char path[1040]; // UTF-8, which may take up to 4 bytes a character
 #else
     int fd;
 #endif
@@ -58,5 +58,11 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
 // Appends one whole line; a file that cannot be opened at once, or written,
 // is skipped.
 void store_append_line(const char *file, const char *line, size_t length);
+
+// The value of a path knob of the environment, as UTF-8 (on Windows from the
+// environment's UTF-16, so that any folder's name can be given), into
+// value. Returns 1 with it, 0 when it is unset or empty, or -1 when it is
+// longer than size allows.
+int store_path_knob(const char *name, char *value, size_t size);
 
 #endif

@@ -349,3 +349,15 @@ void store_append_line(const char *file, const char *line, size_t length)
     }
     close(fd);
 }
+
+int store_path_knob(const char *name, char *value, size_t size)
+{
+    const char *text = getenv(name);
+    if (text == nullptr || text[0] == '\0')
+        return 0;
+    size_t length = strlen(text);
+    if (length >= size)
+        return -1;
+    memcpy(value, text, length + 1);
+    return 1;
+}

@@ -6,6 +6,35 @@
 
 typedef char folder_path[sizeof store_dir{}.path];
 
+// Paths are UTF-8 here and UTF-16 to Windows, so that a folder of any name
+// works: each call takes its path through one of these.
+static const wchar_t *wide(const char *path, wchar_t (&into)[32768])
+{
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, into, 32768) == 0)
+        into[0] = L'\0';
+    return into;
+}
+
+static BOOL make_folder(const char *path)
+{
+    static wchar_t name[32768];
+    return CreateDirectoryW(wide(path, name), nullptr);
+}
+
+static DWORD attributes_of(const char *path)
+{
+    static wchar_t name[32768];
+    return GetFileAttributesW(wide(path, name));
+}
+
+static HANDLE open_file(const char *path, DWORD access, DWORD disposition, DWORD flags)
+{
+    static wchar_t name[32768];
+    return CreateFileW(wide(path, name), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                       flags, nullptr);
+}
+
 // Makes each missing parent of path in turn, into made (a copy of path); a
 // drive or a parent that exists already fails harmlessly, and the folder's
 // own check tells whether it all worked. Returns the length of the first
@@ -21,7 +50,7 @@ static size_t make_parents(const char *path, folder_path &made)
             continue;
         char saved = *p;
         *p = '\0';
-        if (CreateDirectoryA(made, nullptr) && first == 0)
+        if (make_folder(made) && first == 0)
             first = static_cast<size_t>(p - made);
         *p = saved;
     }
@@ -37,7 +66,8 @@ static void remove_parents(folder_path &made, size_t first)
         if (made[at] != '/' && made[at] != '\\')
             continue;
         made[at] = '\0';
-        RemoveDirectoryA(made);
+        static wchar_t name[32768];
+        RemoveDirectoryW(wide(made, name));
     }
 }
 
@@ -46,14 +76,14 @@ static void remove_parents(folder_path &made, size_t first)
 // parents that it made.
 static DWORD make_dir(const char *dir)
 {
-    DWORD attributes = GetFileAttributesA(dir);
+    DWORD attributes = attributes_of(dir);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return attributes;
     folder_path made;
     size_t first = make_parents(dir, made);
     // Another run may make it at the same moment: that is as good.
-    if (CreateDirectoryA(dir, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
-        attributes = GetFileAttributesA(dir);
+    if (make_folder(dir) || GetLastError() == ERROR_ALREADY_EXISTS)
+        attributes = attributes_of(dir);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD error = GetLastError();
         remove_parents(made, first);
@@ -81,9 +111,14 @@ static int refuse_error(const char *dir, DWORD error)
 // planted there is refused all the same.
 static int open_default(store_dir *out)
 {
-    char tmp[MAX_PATH + 1];
-    DWORD len = GetTempPathA(sizeof tmp, tmp);
-    if (len == 0 || len > MAX_PATH)
+    wchar_t wide_tmp[MAX_PATH + 1];
+    DWORD wide_len = GetTempPathW(MAX_PATH + 1, wide_tmp);
+    char tmp[4 * MAX_PATH + 1];
+    if (wide_len == 0 || wide_len > MAX_PATH)
+        return -1;
+    int len = WideCharToMultiByte(CP_UTF8, 0, wide_tmp, static_cast<int>(wide_len), tmp,
+                                  sizeof tmp - 1, nullptr, nullptr);
+    if (len <= 0)
         return -1;
     while (len > 3 && (tmp[len - 1] == '\\' || tmp[len - 1] == '/'))
         len--;
@@ -125,7 +160,7 @@ void store_close_dir(store_dir *dir)
 }
 
 // A channel file's full name; -1 when it does not fit.
-static int channel_path(const store_dir *dir, const char *name, char (&path)[MAX_PATH])
+static int channel_path(const store_dir *dir, const char *name, char (&path)[4 * MAX_PATH])
 {
     int n = snprintf(path, sizeof path, "%s\\%s", dir->path, name);
     return n > 0 && static_cast<size_t>(n) < sizeof path ? 0 : -1;
@@ -171,7 +206,6 @@ static int write_at(HANDLE file, uint32_t offset, uint8_t value)
                                                                                                : -1;
 }
 
-const DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A link in a channel file's place is opened as itself, and then refused.
 const DWORD channel_flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
 
@@ -193,11 +227,10 @@ int store_read(const store_dir *dir, store_file *file, const char *name, uint32_
     if (offset >= store_size)
         return -1;
     if (file->handle == nullptr) {
-        char path[MAX_PATH];
+        char path[4 * MAX_PATH];
         if (channel_path(dir, name, path) != 0)
             return -1;
-        HANDLE h = CreateFileA(path, GENERIC_READ, share_all, nullptr, OPEN_EXISTING, channel_flags,
-                               nullptr);
+        HANDLE h = open_file(path, GENERIC_READ, OPEN_EXISTING, channel_flags);
         if (h == INVALID_HANDLE_VALUE) {
             if (GetLastError() != ERROR_FILE_NOT_FOUND)
                 return -1;
@@ -225,14 +258,13 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
     if (offset >= store_size)
         return -1;
     if (!file->writable) {
-        char path[MAX_PATH];
+        char path[4 * MAX_PATH];
         if (channel_path(dir, name, path) != 0)
             return -1;
         // OPEN_ALWAYS makes the file in its place and never truncates it. A
         // new file is sized before its first value goes in; writers that
         // size it at once agree, as the size is always the same.
-        HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share_all, nullptr, OPEN_ALWAYS,
-                               channel_flags, nullptr);
+        HANDLE h = open_file(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, channel_flags);
         if (h == INVALID_HANDLE_VALUE)
             return -1;
         LARGE_INTEGER end{};
@@ -253,12 +285,25 @@ int store_write(const store_dir *dir, store_file *file, const char *name, uint32
 
 void store_append_line(const char *file, const char *line, size_t length)
 {
-    HANDLE h = CreateFileA(file, FILE_APPEND_DATA, share_all, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = open_file(file, FILE_APPEND_DATA, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE)
         return;
     // Append-only access and a single write keep lines from concurrent runs whole.
     DWORD put = 0;
     WriteFile(h, line, static_cast<DWORD>(length), &put, nullptr);
     CloseHandle(h);
+}
+
+int store_path_knob(const char *name, char *value, size_t size)
+{
+    wchar_t wide_name[64];
+    static wchar_t text[32768];
+    if (MultiByteToWideChar(CP_UTF8, 0, name, -1, wide_name, 64) == 0)
+        return 0;
+    DWORD n = GetEnvironmentVariableW(wide_name, text, 32768);
+    if (n == 0 || n >= 32768)
+        return 0;
+    int length =
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, value, static_cast<int>(size), nullptr, nullptr);
+    return length > 0 ? 1 : -1;
 }

@@ -64,13 +64,9 @@ void read_knobs()
 {
     current.read_status = forced_status("VELKARO_SIM_READ_STATUS");
     current.write_status = forced_status("VELKARO_SIM_WRITE_STATUS");
-    const char *file = getenv("VELKARO_SIM_TRACE");
-    size_t length = file != nullptr ? strlen(file) : 0;
-    if (length >= sizeof current.trace)
-        length = 0; // a name that no system could open
-    if (length > 0)
-        memcpy(current.trace, file, length);
-    current.trace[length] = '\0';
+    // A name too long for any system to open is no trace.
+    if (store_path_knob("VELKARO_SIM_TRACE", current.trace, sizeof current.trace) <= 0)
+        current.trace[0] = '\0';
 }
 
 const knobs &knobs_now()
@@ -150,9 +146,14 @@ int32_t open_channel(int32_t span, int32_t chan)
     if (forced_status("VELKARO_SIM_FAIL_OPEN") != no_status)
         return -1;
     int32_t fd = (span - 1) * chans + (chan - 1);
-    const char *dir = getenv("VELKARO_SIM_DIR");
+    static char dir[4096];
     store_dir opened{};
-    if (store_open_dir(dir != nullptr && dir[0] != '\0' ? dir : nullptr, &opened) != 0)
+    int given = store_path_knob("VELKARO_SIM_DIR", dir, sizeof dir);
+    if (given < 0) {
+        fputs("velkaro-sim: VELKARO_SIM_DIR is longer than any folder's name\n", stderr);
+        return -1;
+    }
+    if (store_open_dir(given > 0 ? dir : nullptr, &opened) != 0)
         return -1;
     // Opening a channel again replaces what the earlier open held.
     if (is_open[fd]) {

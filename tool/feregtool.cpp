@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "arguments.h"
 #include "command_line.h"
 #include "disturb.h"
 #include "fe_reg.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     fe_reg_req &req = fe_reg_request;
 
     output_setup();
+    system_arguments(&argc, &argv);
 
     // A map is read whole, and checked, before the command line's names.
     const char *map_file = map_option(argc, argv);

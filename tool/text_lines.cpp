@@ -207,13 +207,22 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
 
 void text_print_path(const char *path)
 {
+    // Escaped into a buffer and put whole: a character of several bytes
+    // reaches a console in one piece.
+    char shown[1024];
+    size_t length = 0;
     for (const char *p = path; *p != '\0'; p++) {
+        if (length + 4 > sizeof shown) {
+            text_put(shown, length);
+            length = 0;
+        }
         auto c = static_cast<unsigned char>(*p);
         if (c < 0x20 || c == 0x7F)
-            fprintf(stderr, "\\x%02X", static_cast<unsigned>(c));
+            length += static_cast<size_t>(snprintf(shown + length, 5, "\\x%02X", c));
         else
-            fputc(c, stderr);
+            shown[length++] = *p;
     }
+    text_put(shown, length);
 }
 
 void text_report(const char *file, const text_error &error)

@@ -89,6 +89,10 @@ long text_read(int fd, char *buffer, size_t size);
 // forge a line or move the cursor, as \xHH.
 void text_print_path(const char *path);
 
+// Puts length bytes of UTF-8 text on standard error so that the console
+// shows them as typed.
+void text_put(const char *text, size_t length);
+
 // Says on standard error what is wrong with file: "feregtool: FILE: reason"
 // or "feregtool: FILE:LINE: what", the file's control bytes as \xHH.
 void text_report(const char *file, const text_error &error);

@@ -25,3 +25,8 @@ long text_read(int fd, char *buffer, size_t size)
 {
     return static_cast<long>(read(fd, buffer, size));
 }
+
+void text_put(const char *text, size_t length)
+{
+    fwrite(text, 1, length, stderr);
+}

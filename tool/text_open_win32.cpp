@@ -56,7 +56,14 @@ int text_open(const char *path, text_error *error)
         text_fault(error, 0, "names a device, not a file on a disk");
         return -1;
     }
-    int fd = _open(path, _O_RDONLY | _O_BINARY);
+    static wchar_t wide[32768];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) == 0) {
+        error->line = 0;
+        error->error = EINVAL;
+        error->why[0] = '\0';
+        return -1;
+    }
+    int fd = _wopen(wide, _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         error->line = 0;
         error->error = errno;
@@ -74,4 +81,20 @@ int text_open(const char *path, text_error *error)
 long text_read(int fd, char *buffer, size_t size)
 {
     return _read(fd, buffer, static_cast<unsigned>(size));
+}
+
+void text_put(const char *text, size_t length)
+{
+    // To a console, as UTF-16, which it shows whatever its code page; to a
+    // file or a pipe, as the UTF-8 bytes they are.
+    HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    static wchar_t wide[32768];
+    int n = 0;
+    if (GetConsoleMode(console, &mode) && length < 32768)
+        n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, 32768);
+    DWORD put = 0;
+    if (n > 0 && WriteConsoleW(console, wide, static_cast<DWORD>(n), &put, nullptr))
+        return;
+    fwrite(text, 1, length, stderr);
 }
