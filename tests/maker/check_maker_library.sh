@@ -9,15 +9,7 @@ set -u
 top=$1 build=$2 cmake=$3 emulator=${4:-}
 scratch=$(mktemp -d "$build/maker-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-passed=0 failed=0
-check() { # WHAT GOT WANT
-    if [ "$2" = "$3" ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf 'FAIL %s:\n  got  %s\n  want %s\n' "$1" "$2" "$3"
-    fi
-}
+. "$(dirname "$0")/../check.sh"
 
 # The same compilers and toolchain as the build under test.
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
@@ -84,5 +76,4 @@ open span=2 chan=5 -> 35
 fe_reg_read fd=35 reg=0x00000020 -> 0 data=0x5A
 close fd=35"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

@@ -7,15 +7,7 @@ set -u
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-passed=0 failed=0
-check() { # WHAT GOT WANT
-    if [ "$2" = "$3" ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf 'FAIL %s:\n  got  %s\n  want %s\n' "$1" "$2" "$3"
-    fi
-}
+. "$(dirname "$0")/../check.sh"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null || exit 1
 files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sort | tr '\n' ' '; }
@@ -29,5 +21,4 @@ check "feregtool-sim's files" "$(files "$sim")" "./usr/bin/feregtool-sim \
 ./usr/share/man/man1/feregtool-sim.1 "
 check "feregtool recommends" "$(dpkg-deb -f "$tool" Recommends)" "man-db, bash-completion"
 check "feregtool-sim's package" "$(dpkg-deb -f "$sim" Package)" "feregtool-sim"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

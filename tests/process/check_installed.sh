@@ -10,15 +10,7 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 prefix=$(realpath "$prefix")
-passed=0 failed=0
-check() { # WHAT GOT WANT
-    if [ "$2" = "$3" ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf 'FAIL %s:\n  got  %s\n  want %s\n' "$1" "$2" "$3"
-    fi
-}
+. "$(dirname "$0")/../check.sh"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 
@@ -60,5 +52,4 @@ else
 status 127"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

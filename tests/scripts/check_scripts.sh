@@ -8,19 +8,7 @@ set -u
 src=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-passed=0 failed=0
-
-check() { # DESCRIPTION GOT WANT
-    if [ "$2" = "$3" ]; then
-        passed=$((passed + 1))
-        echo "ok   $1"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $1"
-        echo "  got:  $(printf '%q' "$2")"
-        echo "  want: $(printf '%q' "$3")"
-    fi
-}
+. "$(dirname "$0")/../check.sh"
 
 # The tree without any build.
 (cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | tar -xf - -C "$scratch"
@@ -56,5 +44,4 @@ err=$("${as_user[@]}" bash -c '. "$1/scripts/need-packages.sh"; need_packages fe
 check "a user who is not root is told to install as root" "$err" \
     $'Missing Debian packages; install them as root with:\n  apt-get install feregtool-no-such-package'
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

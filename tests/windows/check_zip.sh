@@ -10,15 +10,7 @@ set -u
 emulator=$1 cmake=$2 cpack=$3 build=$4 version=$5
 scratch=$(mktemp -d "$build/zip-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-passed=0 failed=0
-check() { # WHAT GOT WANT
-    if [ "$2" = "$3" ]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf 'FAIL %s:\n  got  %s\n  want %s\n' "$1" "$2" "$3"
-    fi
-}
+. "$(dirname "$0")/../check.sh"
 
 "$cpack" --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/package" >/dev/null || exit 1
 mkdir "$scratch/zip"
@@ -46,5 +38,4 @@ check "feregtool.exe without a card library fails" "$([ "${out##*status }" != 0 
 check "wine says why" "$(grep -c 'Library libvelkaro.dll (which is needed by .*feregtool.exe.*) not found' \
     "$scratch/err")" "1"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary

@@ -1,0 +1,22 @@
+# Sourced by the shell tests: check WHAT GOT WANT counts and reports one
+# comparison; check_summary prints the closing count line and ends the test
+# with its status.
+passed=0 failed=0
+
+check() { # WHAT GOT WANT
+    if [ "$2" = "$3" ]; then
+        passed=$((passed + 1))
+        echo "ok   $1"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $1"
+        echo "  got:  $(printf '%q' "$2")"
+        echo "  want: $(printf '%q' "$3")"
+    fi
+}
+
+check_summary() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
