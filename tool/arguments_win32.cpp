@@ -5,7 +5,7 @@
 #include "arguments.h"
 
 struct startup_info {
-    int new_mode;
+    int new_mode; // cppcheck-suppress unusedStructMember ; msvcrt reads it
 };
 // msvcrt's own splitting of the UTF-16 command line, as its wmain would get it.
 extern "C" int __wgetmainargs(int *argc, wchar_t ***argv, wchar_t ***env, int glob,
@@ -32,5 +32,6 @@ void system_arguments(int *argc, char ***argv)
         at += n;
     }
     args[count] = nullptr;
+    *argc = count;
     *argv = args;
 }

@@ -7,7 +7,7 @@
 
 #include "card_library.h"
 
-static int is_card_library(dl_phdr_info *info, size_t, void *found)
+static int is_card_library(dl_phdr_info *info, size_t /*size*/, void *found)
 {
     const char *slash = strrchr(info->dlpi_name, '/');
     const char *name = slash != nullptr ? slash + 1 : info->dlpi_name;
@@ -27,8 +27,9 @@ int card_library_path(char *path, size_t size)
     // shown without its dots and links.
     static char resolved[PATH_MAX];
     const char *shown = realpath(loaded, resolved) != nullptr ? resolved : loaded;
-    if (strlen(shown) >= size)
+    size_t length = strlen(shown);
+    if (length >= size)
         return -1;
-    strcpy(path, shown);
+    memcpy(path, shown, length + 1);
     return 0;
 }

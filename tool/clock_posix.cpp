@@ -7,7 +7,7 @@
 
 static volatile sig_atomic_t stopped;
 
-static void note_stop(int)
+static void note_stop(int /*signal*/)
 {
     stopped = 1;
 }

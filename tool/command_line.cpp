@@ -206,7 +206,8 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
     // With a map, REG.FIELD stands for a register and a mask, and the value
     // that follows is the field's: the operands go on after the mask.
     const char *first = n > first_operand ? arg[first_operand] : "";
-    int by_field = map != nullptr && o->kinds[2] == 'n' && strchr(first, '.') != nullptr;
+    int by_field = map != nullptr && strlen(o->kinds) > 2 && o->kinds[2] == 'n' &&
+                   strchr(first, '.') != nullptr;
     int needed = o->needed - by_field;
     int most = o->most - by_field;
     int given = n - first_operand < most ? n - first_operand : most;

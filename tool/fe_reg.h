@@ -76,14 +76,15 @@ int32_t fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask);
 // Reads registers first to last, in ascending order, as a register set.
 int32_t fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last);
 
-// Writes each register of the set read from file, in the file's order,
-// stopping at the first write that fails.
+// Writes each register of the set read from file, in the file's order (a
+// line with a mask as a modify), stopping at the first access that fails.
 int32_t fe_reg_load(const char *file);
 
 // The two that can find the card other than expected return an exit status.
 
 // Reads each register of the set read from file and prints those that
-// differ from it.
+// differ from it in the bits that count (the line's mask, less what the
+// map calls volatile); skips what the map says a read would disturb.
 int fe_reg_compare();
 
 // Reads reg and checks the bits that mask sets against value's.

@@ -64,7 +64,7 @@ int fe_reg_watch(uint32_t first, uint32_t last, uint32_t duration, uint32_t inte
         report_read_failure(failure);
     }
     output("FE WATCH Registers=%lu Sweeps=%lu Changes=%lu\n",
-           static_cast<unsigned long>(last - first + 1), static_cast<unsigned long>(sweeps),
+           static_cast<unsigned long>(last - first) + 1, static_cast<unsigned long>(sweeps),
            static_cast<unsigned long>(changes));
     return failure != 0 ? exit_failed : exit_done;
 }

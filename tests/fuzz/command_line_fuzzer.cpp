@@ -243,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         want_refused = ac < 8 ? ac : reference_operands(av, 3, operand);
         if (want_refused == 0)
             want_refused = reference_durations(av, 7, ac >= 9 ? 2 : 1, ms);
+        // cppcheck-suppress knownConditionTrueFalse ; reference_operands wrote the mask
         if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
             want_refused = 6; // a mask that checks no bit
         want_req.op = op_wait;
