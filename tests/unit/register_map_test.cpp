@@ -182,4 +182,28 @@ TEST(ReadRegisterMap, HoldsTheLargestMapAndRefusesMore)
     EXPECT_STREQ(error.why, "more than 4096 registers");
 }
 
+// Value names fill one pool of the map: 131,072 of them load (a field of 7
+// bits names 32 values in each of 4,096 registers), and one more does not.
+TEST(ReadRegisterMap, HoldsAllItsValueNames)
+{
+    std::string text;
+    for (uint32_t r = 0; r < map_registers_max; r++) {
+        text += "0x" + std::to_string(r) + " REG_" + std::to_string(r) + "\n  G[6:0]";
+        for (unsigned v = 0; v < 32; v++)
+            text += " " + std::to_string(v) + "=V_" + std::to_string(v);
+        text += "\n";
+    }
+    text_error error{};
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    EXPECT_EQ(map.value_count, map_values_max);
+    uint32_t value = 0;
+    const map_register *last = map_register_named(map, "REG_4095", 8);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(map_value_named(map, last->field[0], "v_31", 4, &value));
+    EXPECT_EQ(value, 0x31U);
+    ASSERT_EQ(read_text(text + "  H[7] 1=ONE\n", &error), -1);
+    EXPECT_EQ(error.line, map_registers_max * 2 + 1);
+    EXPECT_STREQ(error.why, "more than 131072 value names");
+}
+
 } // namespace
