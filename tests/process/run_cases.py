@@ -32,6 +32,7 @@ class Runner:
         # Runs happen in folders of their own: paths given are made absolute.
         self.command = [os.path.abspath(part) if os.path.exists(part) else part for part in command]
         self.windows = command[-1].lower().endswith(".exe")
+        self.wine32 = any(part.endswith("/wine32") for part in command[:-1])
         self.shared = None  # a copy of the tool that other users can run
 
     def shared_copy(self):
@@ -180,6 +181,8 @@ class Runner:
         """Why this target cannot run the case, or None."""
         if "posix" in case.needs and self.windows:
             return "needs POSIX files and signals"
+        if "signals" in case.needs and self.wine32:
+            return "needs a signal delivered to the program, on which 32-bit wine under qemu crashes"
         if "windows" in case.needs and not self.windows:
             return "needs Windows file names"
         if "root" in case.needs and os.geteuid() != 0:

@@ -180,7 +180,7 @@ TIME_CASES = [
     Case("a watch reports each change that another run makes", [], check=watch_reports_each_change,
          needs=("signals",)),
     Case("a watch for a time ends by itself", [], check=watch_for_a_time),
-    Case("a watch with a map", [], check=watch_with_a_map),
+    Case("a watch with a map", [], check=watch_with_a_map, needs=("signals",)),
     Case("a watch whose read fails", ["1", "3", "-fe_reg_watch", "fffe", "10000", "10s"], merged=True,
          out=dump_table(0xFFFE, 0x10000, card()) + b"Error, velkaro_fe_reg_read failed -22\n"
              b"FE WATCH Registers=3 Sweeps=1 Changes=0\n", status=1,
@@ -240,11 +240,12 @@ def watch_interrupted(runner, work):
 
 
 # SIGINT is Ctrl-C, which wine hands a Windows program as its Ctrl+C;
-# SIGTERM has no Windows counterpart.
+# SIGTERM has no Windows counterpart. 32-bit wine under qemu crashes on a
+# signal, so there these are skipped, and counted.
 TIME_CASES += [
-    Case("a wait stopped by SIGINT closes the channel", [], check=wait_interrupted(signal.SIGINT)),
+    Case("a wait stopped by SIGINT closes the channel", [], check=wait_interrupted(signal.SIGINT), needs=("signals",)),
     Case("a wait stopped by SIGTERM closes the channel", [], check=wait_interrupted(signal.SIGTERM), needs=("posix",)),
-    Case("a watch stopped by SIGINT closes the channel", [], check=watch_interrupted),
+    Case("a watch stopped by SIGINT closes the channel", [], check=watch_interrupted, needs=("signals",)),
 ]
 
 GROUPS = {"time": TIME_CASES}
