@@ -23,7 +23,7 @@ static const char *field_value(const map_field &f, uint8_t byte, char *digits, s
 
 void print_fields(uint32_t reg, uint8_t byte)
 {
-    const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    const map_register *r = given_register(reg);
     if (r == nullptr)
         return;
     output("FE FIELDS Reg=%s", r->name);
@@ -36,7 +36,7 @@ void print_fields(uint32_t reg, uint8_t byte)
 
 void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
 {
-    const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    const map_register *r = given_register(reg);
     if (r == nullptr)
         return;
     output("FE FIELDS Reg=%s", r->name);
@@ -54,13 +54,12 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
 
 void print_not_read(uint32_t reg)
 {
-    output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg),
-           map_register_at(*given_map, reg)->name);
+    output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg), given_register(reg)->name);
 }
 
 void print_set_line(uint32_t reg, uint8_t byte)
 {
-    const map_register *r = given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    const map_register *r = given_register(reg);
     if (r == nullptr) {
         output("0x%04X 0x%02X\n", static_cast<unsigned>(reg), static_cast<unsigned>(byte));
         return;

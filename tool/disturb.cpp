@@ -6,11 +6,6 @@
 #include "register_set.h"
 #include "text_lines.h"
 
-static const map_register *named(uint32_t reg)
-{
-    return given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
-}
-
 // The bits of reg's fields that have all of attributes.
 static uint8_t field_bits(const map_register &r, uint8_t attributes)
 {
@@ -24,25 +19,25 @@ static uint8_t field_bits(const map_register &r, uint8_t attributes)
 
 int sweep_may_read(uint32_t reg)
 {
-    const map_register *r = named(reg);
+    const map_register *r = given_register(reg);
     return r == nullptr || (r->attributes & map_rclr) == 0;
 }
 
 int compare_skips(uint32_t reg)
 {
-    const map_register *r = named(reg);
+    const map_register *r = given_register(reg);
     return r != nullptr && (r->attributes & (map_rclr | map_volatile)) != 0;
 }
 
 uint8_t compared_bits(uint32_t reg, uint8_t mask)
 {
-    const map_register *r = named(reg);
+    const map_register *r = given_register(reg);
     return r == nullptr ? mask : static_cast<uint8_t>(mask & ~field_bits(*r, map_volatile));
 }
 
 uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
 {
-    const map_register *r = named(reg);
+    const map_register *r = given_register(reg);
     uint8_t clear = r == nullptr ? 0 : field_bits(*r, map_w1c);
     auto keep = static_cast<uint8_t>(old & ~mask & ~clear);
     return static_cast<uint8_t>(keep | (value & mask));
@@ -50,7 +45,7 @@ uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
 
 static int read_only(uint32_t reg, const char *file, uint32_t line)
 {
-    const map_register *r = named(reg);
+    const map_register *r = given_register(reg);
     if (r == nullptr || (r->attributes & map_ro) == 0)
         return 0;
     fputs("feregtool: ", stderr);

@@ -45,6 +45,11 @@ const map_register *map_register_at(const register_map &map, uint32_t reg)
     return nullptr;
 }
 
+const map_register *given_register(uint32_t reg)
+{
+    return given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+}
+
 const map_register *map_register_named(const register_map &map, const char *name, size_t length)
 {
     for (uint32_t slot = name_slot(name, length); map.by_name[slot] != 0;
