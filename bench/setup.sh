@@ -3,7 +3,8 @@
 # e.g. /usr/lib/wine/wine64, qemu-i386), and the commands they need. Installs that build
 # into a scratch prefix, gives it a simulated card of its own with register
 # 0x1F of span 1, channel 3 written, and sets $tool (the command that runs
-# it, emulator and all), $work (removed at exit) and instructions().
+# the simulated command, emulator and all: never the card command, which
+# would reach a card), $work (removed at exit) and instructions().
 # usage: . bench/setup.sh BUILD_DIR EMULATOR COMMAND...
 # Sets $runs and $loop_runs too: BENCH_RUNS, or 1,000 runs of each command
 # natively and 20 under an emulator; BENCH_LOOP_RUNS, or 20 runs of a shell
@@ -31,12 +32,12 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 unset VELKARO_SIM_TRACE VELKARO_SIM_FAIL_OPEN VELKARO_SIM_READ_STATUS VELKARO_SIM_WRITE_STATUS
 if [ ! -f "$work/prefix/feregtool.exe" ]; then
-    tool="$emulator $work/prefix/bin/feregtool"
+    tool="$emulator $work/prefix/bin/feregtool-sim"
     tool=${tool# }
     export VELKARO_SIM_DIR=$work/state
 else
     # A Windows build: under wine the host's tree is drive Z:.
-    tool="$emulator $work/prefix/feregtool.exe"
+    tool="$emulator $work/prefix/simulated-card/feregtool.exe"
     export VELKARO_SIM_DIR="Z:${work//\//\\}\\state" WINEDEBUG=-all
     case $emulator in
     */wine32)

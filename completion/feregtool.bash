@@ -1,4 +1,5 @@
-# bash completion for feregtool.
+# bash completion for feregtool and feregtool-sim, the same tool on the
+# simulated card.
 # Span, channel and value are numbers only the card knows; the keyword after
 # span and channel is the one word there is to offer, then a file name after
 # the keywords that read a register set, and a first word that begins with
@@ -66,4 +67,4 @@ _feregtool()
         fi
     fi
 }
-complete -F _feregtool feregtool
+complete -F _feregtool feregtool feregtool-sim

@@ -1,6 +1,8 @@
 # Sourced by the scripts beside it.
 # need_packages PKG...: installs the Debian packages that are missing when run
-# as root, else names them and stops.
+# as root, else names them and stops. An install that would remove a package
+# the machine has (one that conflicts with a package asked for) is not made:
+# it names what it would remove, and stops.
 need_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -13,9 +15,16 @@ need_packages() {
         echo "  apt-get install ${missing[*]}" >&2
         exit 1
     fi
+    apt-get update -qq >&2 || return 1
+    local removed
+    removed=$(apt-get install -s -y "${missing[@]}" 2>/dev/null | sed -n 's/^Remv \([^ ]*\).*/\1/p')
+    if [ -n "$removed" ]; then
+        echo "Installing ${missing[*]} would remove $(echo $removed), which this machine has;" >&2
+        echo "nothing was installed. Remove it yourself if you can do without it, then run this again." >&2
+        exit 1
+    fi
     echo "Installing ${missing[*]}" >&2
-    apt-get update -qq >&2 &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
 }
 
 # What building the tool and the simulated card needs.

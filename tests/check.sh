@@ -1,7 +1,7 @@
 # Sourced by the shell tests: check WHAT GOT WANT counts and reports one
-# comparison; check_summary prints the closing count line and ends the test
-# with its status.
-passed=0 failed=0
+# comparison, skip WHAT WHY one that this target cannot make; check_summary
+# prints the closing count line and ends the test with its status.
+passed=0 failed=0 skipped=0
 
 check() { # WHAT GOT WANT
     if [ "$2" = "$3" ]; then
@@ -15,8 +15,13 @@ check() { # WHAT GOT WANT
     fi
 }
 
+skip() { # WHAT WHY
+    skipped=$((skipped + 1))
+    echo "skip $1  ($2)"
+}
+
 check_summary() {
-    echo "$passed passed, $failed failed"
+    echo "$passed passed, $failed failed$([ $skipped -eq 0 ] || echo ", $skipped skipped")"
     [ "$failed" -eq 0 ]
     exit
 }

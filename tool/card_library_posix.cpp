@@ -1,5 +1,6 @@
 // The loaded card library on POSIX systems: the object the dynamic loader
-// mapped whose file is libvelkaro.so (or a version of it).
+// mapped whose file is the command's card library (or a version of it):
+// libvelkaro.so, the card maker's, or libvelkaro-sim.so, the simulated card.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -7,11 +8,17 @@
 
 #include "card_library.h"
 
+#if FEREGTOOL_SIMULATED
+static const char library[] = "libvelkaro-sim.so";
+#else
+static const char library[] = "libvelkaro.so";
+#endif
+
 static int is_card_library(dl_phdr_info *info, size_t /*size*/, void *found)
 {
     const char *slash = strrchr(info->dlpi_name, '/');
     const char *name = slash != nullptr ? slash + 1 : info->dlpi_name;
-    if (strncmp(name, "libvelkaro.so", 13) != 0)
+    if (strncmp(name, library, sizeof library - 1) != 0)
         return 0;
     *static_cast<const char **>(found) = info->dlpi_name;
     return 1;

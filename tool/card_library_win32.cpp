@@ -1,12 +1,18 @@
-// The loaded card library on Windows: the module libvelkaro.dll, wherever
-// Windows found it.
+// The loaded card library on Windows: the module libvelkaro.dll, the card
+// maker's, or velkaro-sim.dll, the simulated card, wherever Windows found it.
 #include <windows.h>
 
 #include "card_library.h"
 
+#if FEREGTOOL_SIMULATED
+static const wchar_t library[] = L"velkaro-sim.dll";
+#else
+static const wchar_t library[] = L"libvelkaro.dll";
+#endif
+
 int card_library_path(char *path, size_t size)
 {
-    HMODULE module = GetModuleHandleW(L"libvelkaro.dll");
+    HMODULE module = GetModuleHandleW(library);
     static wchar_t wide[32768];
     if (module == nullptr || GetModuleFileNameW(module, wide, 32768) == 0)
         return -1;

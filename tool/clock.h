@@ -12,8 +12,9 @@ uint64_t clock_ms();
 // Sleeps for ms milliseconds, or until the user interrupts.
 void sleep_ms(uint32_t ms);
 
-// From now on, an interruption (Ctrl-C, SIGINT or SIGTERM; on Windows
-// Ctrl+C or Ctrl+Break) ends no run: it is noted, for interrupted().
+// From now on, an interruption (Ctrl-C, SIGINT, SIGTERM or SIGHUP; on
+// Windows Ctrl+C, Ctrl+Break, the console window closed, log-off or
+// shutdown) ends no run: it is noted, for interrupted().
 void catch_interrupt();
 
 // Whether the user has interrupted since catch_interrupt().

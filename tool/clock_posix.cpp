@@ -38,6 +38,9 @@ void catch_interrupt()
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal closed: the run ends as interrupted, its summary and
+    // the close made all the same.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int interrupted()

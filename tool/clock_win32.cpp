@@ -10,11 +10,16 @@ static HANDLE stop_event;
 
 static BOOL WINAPI note_stop(DWORD type)
 {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
-        return FALSE;
     InterlockedExchange(&stopped, 1);
     if (stop_event != nullptr)
         SetEvent(stop_event);
+    if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT)
+        return TRUE;
+    // The console window closed, or the user logs off, or Windows shuts
+    // down: Windows ends the process once this returns, or after the few
+    // seconds it gives. Until then the run ends as interrupted: its summary,
+    // the close, and its exit, which ends this thread too.
+    Sleep(INFINITE);
     return TRUE;
 }
 

@@ -44,6 +44,30 @@ static int is_help(const char *arg)
     return strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "/?") == 0;
 }
 
+// The tool's options, which go before the span: after it, where the rest
+// of a command line is ignored, one would be ignored with what it asks for
+// (a map's protections, for one).
+static int is_option(const char *arg)
+{
+    static const char *const options[] = {"--map", "--decode", "--help", "--version"};
+    for (const char *option : options) {
+        if (strcmp(arg, option) == 0)
+            return 1;
+    }
+    return strncmp(arg, "--map=", 6) == 0;
+}
+
+// The first of argv[from] to argv[argc - 1] that is one of the tool's
+// options, or 0.
+static int misplaced_option(int argc, const char *const *argv, int from)
+{
+    for (int i = from; i < argc; i++) {
+        if (is_option(argv[i]))
+            return i;
+    }
+    return 0;
+}
+
 static const operation *find_operation(const char *keyword)
 {
     for (const operation &o : operations) {
@@ -176,6 +200,9 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
                                        "--decode", 0};
             return n < 4 ? command_too_short : command_not_understood;
         }
+        int option = misplaced_option(argc, argv, base + 3);
+        if (option != 0)
+            return refuse(refusal, option, "option");
         *request = fe_reg_req{};
         request->op = op_decode;
         request->file = arg[2];
@@ -195,6 +222,9 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
         refusal->decimal = 1;
         return command_not_understood;
     }
+    int option = misplaced_option(argc, argv, base + 2);
+    if (option != 0)
+        return refuse(refusal, option, "option");
     if (!decimal_number(arg[2], &req.chan)) {
         refuse(refusal, base + 2, "channel");
         refusal->decimal = 1;
@@ -208,7 +238,9 @@ int read_command_line(int argc, const char *const *argv, const register_map *map
     const char *first = n > first_operand ? arg[first_operand] : "";
     int by_field = map != nullptr && strlen(o->kinds) > 2 && o->kinds[2] == 'n' &&
                    strchr(first, '.') != nullptr;
-    int needed = o->needed - by_field;
+    // The field takes the register's and the mask's places: a required mask
+    // is given by it, a value never is.
+    int needed = o->needed - (by_field && o->needed > 2);
     int most = o->most - by_field;
     int given = n - first_operand < most ? n - first_operand : most;
     if (given < needed) {
@@ -330,7 +362,7 @@ static void print_quoted(const char *arg)
 
 void report_refusal(int argc, const char *const *argv, const command_refusal &refusal)
 {
-    fputs("feregtool: ", stderr);
+    fputs(FEREGTOOL_NAME ": ", stderr);
     if (refusal.argument >= argc) {
         if (refusal.keyword != nullptr)
             fprintf(stderr, "%s: ", refusal.keyword);
@@ -338,6 +370,9 @@ void report_refusal(int argc, const char *const *argv, const command_refusal &re
     } else if (strcmp(refusal.expected, "operation") == 0) {
         print_quoted(argv[refusal.argument]);
         fputs(" is not an operation", stderr);
+    } else if (strcmp(refusal.expected, "option") == 0) {
+        print_quoted(argv[refusal.argument]);
+        fputs(" is an option, which goes before the span", stderr);
     } else {
         fprintf(stderr, "%s ", refusal.expected);
         print_quoted(argv[refusal.argument]);
@@ -350,5 +385,5 @@ void report_refusal(int argc, const char *const *argv, const command_refusal &re
             text_print_path(refusal.map);
         }
     }
-    fputs("; see feregtool --help\n", stderr);
+    fputs("; see " FEREGTOOL_NAME " --help\n", stderr);
 }

@@ -24,7 +24,7 @@ static const char *field_value(const map_field &f, uint8_t byte, char *digits, s
 void print_fields(uint32_t reg, uint8_t byte)
 {
     const map_register *r = given_register(reg);
-    if (r == nullptr)
+    if (r == nullptr || r->fields == 0)
         return;
     output("FE FIELDS Reg=%s", r->name);
     for (uint32_t i = 0; i < r->fields; i++) {
@@ -37,19 +37,22 @@ void print_fields(uint32_t reg, uint8_t byte)
 void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
 {
     const map_register *r = given_register(reg);
-    if (r == nullptr)
-        return;
-    output("FE FIELDS Reg=%s", r->name);
-    for (uint32_t i = 0; i < r->fields; i++) {
+    int named = 0;
+    for (uint32_t i = 0; r != nullptr && i < r->fields; i++) {
         const map_field &f = r->field[i];
         if (((file ^ card) & bits & map_field_mask(f)) == 0)
             continue;
+        // The line only when a field has changed: bits outside every field
+        // name none.
+        if (!named++)
+            output("FE FIELDS Reg=%s", r->name);
         char was[4];
         char is[4];
         output(" %s=%s->%s", f.name, field_value(f, file, was, sizeof was),
                field_value(f, card, is, sizeof is));
     }
-    output("\n");
+    if (named)
+        output("\n");
 }
 
 void print_not_read(uint32_t reg)
@@ -57,19 +60,28 @@ void print_not_read(uint32_t reg)
     output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg), given_register(reg)->name);
 }
 
-void print_set_line(uint32_t reg, uint8_t byte)
+void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask)
 {
+    // The mask as the line had it: without it, bits that do not matter
+    // would read as required, and load as whole bytes.
+    char line[text_line_max + 1];
+    int length = snprintf(line, sizeof line, "0x%04X 0x%02X", static_cast<unsigned>(reg),
+                          static_cast<unsigned>(byte));
+    if (mask != 0xFF)
+        length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " 0x%02X",
+                           static_cast<unsigned>(mask));
     const map_register *r = given_register(reg);
     if (r == nullptr) {
-        output("0x%04X 0x%02X\n", static_cast<unsigned>(reg), static_cast<unsigned>(byte));
+        output("%s\n", line);
         return;
     }
     // The line stays one that the set reader takes: fields that would take
-    // it past the longest line are left out of the comment.
-    char line[text_line_max + 1];
-    int length = snprintf(line, sizeof line, "0x%04X 0x%02X # %s", static_cast<unsigned>(reg),
-                          static_cast<unsigned>(byte), r->name);
+    // it past the longest line are left out of the comment, and so is a
+    // field that the mask does not cover whole, whose value it does not give.
+    length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " # %s", r->name);
     for (uint32_t i = 0; i < r->fields && length > 0; i++) {
+        if ((map_field_mask(r->field[i]) & ~mask) != 0)
+            continue;
         char digits[4];
         const char *value = field_value(r->field[i], byte, digits, sizeof digits);
         size_t more = 2 + strlen(r->field[i].name) + strlen(value);

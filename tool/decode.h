@@ -6,20 +6,22 @@
 
 #include <cstdint>
 
-// After the read or write line of a register that the map names:
-// "FE FIELDS Reg=NAME FIELD=VALUE ...". Nothing without a map.
+// After the read or write line of a register that the map names and gives
+// fields: "FE FIELDS Reg=NAME FIELD=VALUE ...". Nothing without a map.
 void print_fields(uint32_t reg, uint8_t byte);
 
 // After a compare's diff line of a register that the map names, the fields
-// that differ in the bits compared: "FE FIELDS Reg=NAME FIELD=FILE->CARD".
+// that differ in the bits compared, when any does:
+// "FE FIELDS Reg=NAME FIELD=FILE->CARD".
 void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits);
 
 // In a saved set, the comment line in the place of a register that save
 // did not read as the map calls it rclr.
 void print_not_read(uint32_t reg);
 
-// A register line of a set, as save writes it, with the decoding as a
-// comment for a register that the map names.
-void print_set_line(uint32_t reg, uint8_t byte);
+// A register line of a set, as save writes it (and its mask when not FF),
+// with the decoding of the bits under the mask as a comment for a register
+// that the map names.
+void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask);
 
 #endif

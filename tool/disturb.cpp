@@ -17,16 +17,25 @@ static uint8_t field_bits(const map_register &r, uint8_t attributes)
     return bits;
 }
 
-int sweep_may_read(uint32_t reg)
+static int has(uint32_t reg, uint8_t attributes)
 {
     const map_register *r = given_register(reg);
-    return r == nullptr || (r->attributes & map_rclr) == 0;
+    return r != nullptr && (r->attributes & attributes) != 0;
+}
+
+int read_clears(uint32_t reg)
+{
+    return has(reg, map_rclr);
+}
+
+int sweep_may_read(uint32_t reg)
+{
+    return !read_clears(reg);
 }
 
 int compare_skips(uint32_t reg)
 {
-    const map_register *r = given_register(reg);
-    return r != nullptr && (r->attributes & (map_rclr | map_volatile)) != 0;
+    return has(reg, map_rclr | map_volatile);
 }
 
 uint8_t compared_bits(uint32_t reg, uint8_t mask)
@@ -35,44 +44,85 @@ uint8_t compared_bits(uint32_t reg, uint8_t mask)
     return r == nullptr ? mask : static_cast<uint8_t>(mask & ~field_bits(*r, map_volatile));
 }
 
-uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
+static uint8_t w1c_bits(uint32_t reg)
 {
     const map_register *r = given_register(reg);
-    uint8_t clear = r == nullptr ? 0 : field_bits(*r, map_w1c);
-    auto keep = static_cast<uint8_t>(old & ~mask & ~clear);
+    return r == nullptr ? 0 : field_bits(*r, map_w1c);
+}
+
+uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
+{
+    auto keep = static_cast<uint8_t>(old & ~mask & ~w1c_bits(reg));
     return static_cast<uint8_t>(keep | (value & mask));
 }
 
-static int read_only(uint32_t reg, const char *file, uint32_t line)
+uint8_t loaded_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
 {
-    const map_register *r = given_register(reg);
-    if (r == nullptr || (r->attributes & map_ro) == 0)
-        return 0;
-    fputs("feregtool: ", stderr);
+    return static_cast<uint8_t>(merged_byte(reg, old, value, mask) & ~w1c_bits(reg));
+}
+
+int load_skips(uint32_t reg)
+{
+    return has(reg, map_ro);
+}
+
+// "feregtool: [FILE:LINE: ]NAME (0xREG) is WHAT in MAP[WHY]", and -1.
+static int refuse(uint32_t reg, const char *file, uint32_t line, const char *what,
+                  const char *why = "")
+{
+    fputs(FEREGTOOL_NAME ": ", stderr);
     if (file != nullptr) {
         text_print_path(file);
         fprintf(stderr, ":%lu: ", static_cast<unsigned long>(line));
     }
-    fprintf(stderr, "%s (0x%04lX) is read-only in ", r->name, static_cast<unsigned long>(reg));
+    fprintf(stderr, "%s (0x%04lX) is %s in ", given_register(reg)->name,
+            static_cast<unsigned long>(reg), what);
     text_print_path(given_map->file);
-    fputc('\n', stderr);
+    fprintf(stderr, "%s\n", why);
     return -1;
 }
 
-int refuse_read_only(const fe_reg_req &req)
+static int refuse_load(const register_set &set, const char *file)
 {
+    for (uint32_t i = 0; i < set.count; i++) {
+        const register_entry &e = set.entries[i];
+        // A saved set holds every register of its range, the read-only ones
+        // too, which its load passes over; a set written by hand names
+        // them on purpose.
+        if (has(e.reg, map_ro) && !set.saved)
+            return refuse(e.reg, file, e.line, "read-only");
+        if (e.mask != 0xFF && read_clears(e.reg))
+            return refuse(e.reg, file, e.line, "read-clear", ": a masked line would read it");
+    }
+    return 0;
+}
+
+static int refuse_compare(const register_set &set, const char *file)
+{
+    for (uint32_t i = 0; i < set.count; i++) {
+        const register_entry &e = set.entries[i];
+        if (!compare_skips(e.reg) && compared_bits(e.reg, e.mask) != 0)
+            return 0;
+    }
+    fputs(FEREGTOOL_NAME ": ", stderr);
+    text_print_path(file);
+    fputs(": the set compares no bit\n", stderr);
+    return -1;
+}
+
+int refuse_by_map(const fe_reg_req &req)
+{
+    if (given_map == nullptr)
+        return 0;
     switch (req.op) {
     case op_write:
-        return read_only(req.write_reg, nullptr, 0);
+        return has(req.write_reg, map_ro) ? refuse(req.write_reg, nullptr, 0, "read-only") : 0;
     case op_modify:
-        return read_only(req.reg, nullptr, 0);
+        return has(req.reg, map_ro) ? refuse(req.reg, nullptr, 0, "read-only") : 0;
     case op_load:
-        for (uint32_t i = 0; i < fe_reg_set.count; i++) {
-            const register_entry &e = fe_reg_set.entries[i];
-            if (read_only(e.reg, req.file, e.line) != 0)
-                return -1;
-        }
-        return 0;
+        return refuse_load(fe_reg_set, req.file);
+    case op_compare:
+        return refuse_compare(fe_reg_set, req.file);
     default:
         return 0;
     }

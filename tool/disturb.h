@@ -1,8 +1,9 @@
 // What a register map says a read or a write of a register disturbs, asked
 // in one place by every operation: which registers a sweep (dump, save,
 // compare, watch) may read, which bits a compare counts, which bits a
-// read-modify-write must write as 0, and which registers may not be
-// written. Without a map, nothing is disturbed and everything may be done.
+// read-modify-write or a load must write as 0, and which registers may not
+// be written. Without a map, nothing is disturbed and everything may be
+// done.
 #ifndef DISTURB_H
 #define DISTURB_H
 
@@ -10,7 +11,10 @@
 
 #include "fe_reg.h"
 
-// Whether a sweep may read reg: not when reading it clears it (rclr).
+// Whether a read of reg clears it (rclr).
+int read_clears(uint32_t reg);
+
+// Whether a sweep may read reg: not when reading it clears it.
 int sweep_may_read(uint32_t reg);
 
 // Whether a compare leaves reg out: it changes by itself (volatile) or a
@@ -25,9 +29,21 @@ uint8_t compared_bits(uint32_t reg, uint8_t mask);
 // so that writing back a 1 that was read clears no latch.
 uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask);
 
-// Refuses, on standard error, a request that would write a register the
-// map calls read-only (a write, a modify, any line of a load), before the
-// card is touched. Returns 0, or -1 having said which register.
-int refuse_read_only(const fe_reg_req &req);
+// The byte a load writes for a line of reg (old, the register's byte, is
+// used under a mask other than FF): as merged_byte, but every
+// write-1-to-clear bit as 0, inside the mask too: a set restores
+// configuration, never latches.
+uint8_t loaded_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask);
+
+// Whether a load of a saved set passes over a line of reg: a register that
+// cannot be written (ro), which save read as any other.
+int load_skips(uint32_t reg);
+
+// Refuses, on standard error, a request that would do what the map
+// forbids, before the card is touched: write a read-only register (a
+// write, a modify, a line of a hand-written set), read a register that a
+// read clears to load a masked line, or compare a set of which no bit is
+// left to compare. Returns 0, or -1 having said why.
+int refuse_by_map(const fe_reg_req &req);
 
 #endif

@@ -58,29 +58,28 @@ enum {
 // Returns the run's exit status: exit_done, exit_failed or exit_differs.
 int fe_reg_access();
 
-// Each operation below returns 0, or the status of the first access that
-// failed, which it has reported on standard error.
+// Each operation below returns the run's exit status, having reported on
+// standard error an access that failed; once output is lost it makes no
+// further access, and returns exit_failed.
 
 // Reads reg into *data and prints the read line.
-int32_t fe_reg_read(uint32_t reg, uint8_t *data);
+int fe_reg_read(uint32_t reg, uint8_t *data);
 
 // Echoes reg and value, flushes the echo, then writes value's low byte.
-int32_t fe_reg_write(uint32_t reg, uint32_t value);
+int fe_reg_write(uint32_t reg, uint32_t value);
 
 // Reads registers first to last, in ascending order, into a table.
-int32_t fe_reg_dump(uint32_t first, uint32_t last);
+int fe_reg_dump(uint32_t first, uint32_t last);
 
 // Reads reg, then writes back its bits outside mask and value's inside it.
-int32_t fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask);
+int fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask);
 
 // Reads registers first to last, in ascending order, as a register set.
-int32_t fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last);
+int fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last);
 
 // Writes each register of the set read from file, in the file's order (a
 // line with a mask as a modify), stopping at the first access that fails.
-int32_t fe_reg_load(const char *file);
-
-// The two that can find the card other than expected return an exit status.
+int fe_reg_load(const char *file);
 
 // Reads each register of the set read from file and prints those that
 // differ from it in the bits that count (the line's mask, less what the

@@ -3,27 +3,21 @@
 int fe_reg_access()
 {
     const fe_reg_req &req = fe_reg_request;
-    uint8_t data = 0;
-    int32_t status = 0;
     switch (req.op) {
-    case op_read:
-        status = fe_reg_read(req.read_reg, &data);
-        break;
+    case op_read: {
+        uint8_t data = 0;
+        return fe_reg_read(req.read_reg, &data);
+    }
     case op_write:
-        status = fe_reg_write(req.write_reg, req.write_value);
-        break;
+        return fe_reg_write(req.write_reg, req.write_value);
     case op_dump:
-        status = fe_reg_dump(req.first, req.last);
-        break;
+        return fe_reg_dump(req.first, req.last);
     case op_modify:
-        status = fe_reg_modify(req.reg, req.value, req.mask);
-        break;
+        return fe_reg_modify(req.reg, req.value, req.mask);
     case op_save:
-        status = fe_reg_save(req.span, req.chan, req.first, req.last);
-        break;
+        return fe_reg_save(req.span, req.chan, req.first, req.last);
     case op_load:
-        status = fe_reg_load(req.file);
-        break;
+        return fe_reg_load(req.file);
     case op_compare:
         return fe_reg_compare();
     case op_verify:
@@ -35,5 +29,5 @@ int fe_reg_access()
     default:
         break;
     }
-    return status == 0 ? exit_done : exit_failed;
+    return exit_done;
 }

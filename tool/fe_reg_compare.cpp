@@ -23,15 +23,18 @@ int fe_reg_compare()
     int32_t first_failure = 0;
     output("\n");
     for (uint32_t i = 0; i < set.count; i++) {
+        if (output_lost())
+            return exit_failed;
         const register_entry &e = set.entries[i];
-        // What changes by itself, or would change by being read, is not read.
-        if (compare_skips(e.reg)) {
+        // What changes by itself, or would change by being read, is not
+        // read, and neither is a line left with no bit to compare.
+        uint8_t bits = compared_bits(e.reg, e.mask);
+        if (compare_skips(e.reg) || bits == 0) {
             skipped++;
             continue;
         }
         uint8_t data = 0;
         int32_t status = velkaro_fe_reg_read(chan_fd, e.reg, &data);
-        uint8_t bits = compared_bits(e.reg, e.mask);
         if (status != 0) {
             output("FE DIFF Reg=0x%04X File=%02X Card=XX", static_cast<unsigned>(e.reg),
                    static_cast<unsigned>(e.value));

@@ -6,5 +6,5 @@ void fe_reg_decode()
 {
     const register_set &set = fe_reg_set;
     for (uint32_t i = 0; i < set.count; i++)
-        print_set_line(set.entries[i].reg, set.entries[i].value);
+        print_set_line(set.entries[i].reg, set.entries[i].value, set.entries[i].mask);
 }

@@ -1,22 +1,52 @@
 #include <cstdio>
 
+#include "disturb.h"
 #include "fe_reg.h"
+#include "output.h"
+#include "register_map.h"
 #include "register_set.h"
+#include "text_lines.h"
 
-int32_t fe_reg_load(const char *file)
+// A line with a mask changes only its bits, as a modify does; a set
+// restores configuration, never latches: write-1-to-clear bits go as 0.
+static int load_line(const register_entry &e)
+{
+    if (e.mask == 0xFF)
+        return fe_reg_write(e.reg, loaded_byte(e.reg, 0, e.value, e.mask));
+    uint8_t old = 0;
+    if (fe_reg_read(e.reg, &old) != exit_done)
+        return exit_failed;
+    return fe_reg_write(e.reg, loaded_byte(e.reg, old, e.value, e.mask));
+}
+
+int fe_reg_load(const char *file)
 {
     const register_set &set = fe_reg_set;
+    uint32_t written = 0;
+    uint32_t skipped = 0;
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
-        // A line with a mask changes only its bits, as a modify does.
-        int32_t status =
-            e.mask == 0xFF ? fe_reg_write(e.reg, e.value) : fe_reg_modify(e.reg, e.value, e.mask);
-        if (status != 0) {
-            fprintf(stderr, "Error, load stopped at %s:%lu, %lu of %lu registers written\n", file,
-                    static_cast<unsigned long>(e.line), static_cast<unsigned long>(i),
-                    static_cast<unsigned long>(set.count));
-            return status;
+        if (set.saved && load_skips(e.reg)) {
+            skipped++;
+            continue;
         }
+        if (load_line(e) == exit_done) {
+            written++;
+            continue;
+        }
+        // Output that was lost has stopped the load: nobody would see where.
+        if (!output_lost()) {
+            fputs("Error, load stopped at ", stderr);
+            text_print_path(file);
+            fprintf(stderr, ":%lu, %lu of %lu registers written\n",
+                    static_cast<unsigned long>(e.line), static_cast<unsigned long>(written),
+                    static_cast<unsigned long>(set.count));
+        }
+        return exit_failed;
     }
-    return 0;
+    if (given_map != nullptr)
+        output("FE LOAD Registers=%lu Written=%lu Skipped=%lu\n",
+               static_cast<unsigned long>(set.count), static_cast<unsigned long>(written),
+               static_cast<unsigned long>(skipped));
+    return exit_done;
 }

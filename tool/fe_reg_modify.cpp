@@ -1,12 +1,11 @@
 #include "disturb.h"
 #include "fe_reg.h"
 
-int32_t fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask)
+int fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask)
 {
     uint8_t old = 0;
-    int32_t status = fe_reg_read(reg, &old);
-    if (status != 0)
-        return status;
+    if (fe_reg_read(reg, &old) != exit_done)
+        return exit_failed;
     // The write is made even when nothing changes: writing a register can
     // have effects of its own, and the engineer asked for one.
     return fe_reg_write(reg, merged_byte(reg, old, static_cast<uint8_t>(value & 0xFFU),

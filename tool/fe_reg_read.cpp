@@ -17,13 +17,13 @@ void print_read(uint32_t reg, uint8_t data)
     print_fields(reg, data);
 }
 
-int32_t fe_reg_read(uint32_t reg, uint8_t *data)
+int fe_reg_read(uint32_t reg, uint8_t *data)
 {
     int32_t status = velkaro_fe_reg_read(chan_fd, reg, data);
     if (status != 0) {
         report_read_failure(status);
-        return status;
+        return exit_failed;
     }
     print_read(reg, *data);
-    return 0;
+    return exit_done;
 }

@@ -6,7 +6,7 @@
 int fe_reg_verify(uint32_t reg, uint32_t value, uint32_t mask)
 {
     uint8_t data = 0;
-    if (fe_reg_read(reg, &data) != 0)
+    if (fe_reg_read(reg, &data) != exit_done)
         return exit_failed;
     // Only the bits that mask sets are compared, and only those are shown
     // as expected.

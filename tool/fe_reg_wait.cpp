@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "clock.h"
+#include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "velkaro.h"
@@ -9,8 +10,13 @@ int fe_reg_wait(uint32_t reg, uint32_t value, uint32_t mask, uint32_t timeout, u
 {
     catch_interrupt();
     uint64_t start = clock_ms();
+    // A read of a register that a read clears has cleared what it shows:
+    // each one that shows a bit is printed, or that bit would never be seen.
+    int clears = !sweep_may_read(reg);
     uint8_t data = 0;
     for (;;) {
+        if (output_unread())
+            return exit_failed;
         int32_t status = velkaro_fe_reg_read(chan_fd, reg, &data);
         if (status != 0) {
             report_read_failure(status);
@@ -31,6 +37,10 @@ int fe_reg_wait(uint32_t reg, uint32_t value, uint32_t mask, uint32_t timeout, u
                     static_cast<unsigned>(reg), static_cast<unsigned>(data), value & mask & 0xFFU,
                     mask & 0xFFU, static_cast<unsigned long>(waited));
             return exit_differs;
+        }
+        if (clears && data != 0) {
+            print_read(reg, data);
+            output_flush();
         }
         sleep_ms(static_cast<uint32_t>(timeout - waited < interval ? timeout - waited : interval));
     }

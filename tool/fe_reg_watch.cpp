@@ -26,9 +26,11 @@ static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
                static_cast<unsigned>(seen->data[i]), static_cast<unsigned>(data),
                static_cast<unsigned long>(ms / 1000U), static_cast<unsigned long>(ms % 1000U));
         print_field_diff(at, seen->data[i], data, 0xFF);
-        output_flush();
         seen->data[i] = data;
         ++*changes;
+        // Nobody sees the rest of the sweep once a line is lost.
+        if (output_flush() != 0)
+            return 0;
     }
     return 0;
 }
@@ -47,13 +49,13 @@ int fe_reg_watch(uint32_t first, uint32_t last, uint32_t duration, uint32_t inte
     uint32_t changes = 0;
     while (failure == 0) {
         uint64_t now = clock_ms() - start;
-        if (interrupted() || (duration != 0 && now >= duration))
+        if (interrupted() || (duration != 0 && now >= duration) || output_unread())
             break;
         uint64_t pause = interval;
         if (duration != 0 && duration - now < pause)
             pause = duration - now;
         sleep_ms(static_cast<uint32_t>(pause));
-        if (interrupted())
+        if (interrupted() || output_unread())
             break;
         failure = sweep_again(&seen, start, &changes);
         if (failure == 0)

@@ -5,19 +5,19 @@
 #include "output.h"
 #include "velkaro.h"
 
-int32_t fe_reg_write(uint32_t reg, uint32_t value)
+int fe_reg_write(uint32_t reg, uint32_t value)
 {
     output("\nFE WRITE Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
            static_cast<unsigned>(value));
     print_fields(reg, static_cast<uint8_t>(value & 0xFFU));
     // The echo must reach a shared pipe or file before any error line
-    // does. If it cannot, the write is still made: the run has gone too
-    // far to leave the card's state to the fate of a pipe.
-    output_flush();
+    // does, and before the card: a write that nobody would see is not made.
+    if (output_flush() != 0)
+        return exit_failed;
     int32_t status = velkaro_fe_reg_write(chan_fd, reg, static_cast<uint8_t>(value & 0xFFU));
     if (status != 0) {
         fprintf(stderr, "Error, velkaro_fe_reg_write failed %i\n", static_cast<int>(status));
-        return status;
+        return exit_failed;
     }
-    return 0;
+    return exit_done;
 }

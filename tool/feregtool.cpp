@@ -55,10 +55,11 @@ int main(int argc, char *argv[])
         fe_reg_decode();
         return output_finish(exit_done);
     case command_dump_backwards:
-        fprintf(stderr, "feregtool: %s: the last register is below the first\n", refusal.keyword);
+        fprintf(stderr, FEREGTOOL_NAME ": %s: the last register is below the first\n",
+                refusal.keyword);
         return output_finish(exit_refused);
     case command_dump_too_long:
-        fprintf(stderr, "feregtool: %s: more than 65536 registers\n", refusal.keyword);
+        fprintf(stderr, FEREGTOOL_NAME ": %s: more than 65536 registers\n", refusal.keyword);
         return output_finish(exit_refused);
     case command_too_short:
         output(USAGE);
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
     if ((req.op == op_compare || req.op == op_load) &&
         load_register_set(req.file, &fe_reg_set) != 0)
         return output_finish(exit_refused);
-    if (refuse_read_only(req) != 0)
+    if (refuse_by_map(req) != 0)
         return output_finish(exit_refused);
 
     chan_fd = __velkaro_open_api_span_chan(req.span, req.chan);

@@ -1,15 +1,11 @@
 #include "output.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+
+#include "stream.h"
 
 static int first_error;
 static int flush_each_line;
@@ -18,28 +14,16 @@ void output_setup()
 {
     // To a terminal, each line shows as it is printed, as a dump reads its
     // rows; to a file or a pipe, the largest dump goes out in a few dozen
-    // writes.
+    // writes. Full buffering on a buffer of our own rather than one from
+    // the heap, flushed by hand at each line's end to a terminal (Windows
+    // has no line buffering: its _IOLBF buffers fully).
     static char buffer[8192];
-#if defined(_WIN32)
-    // Windows has no line buffering (its _IOLBF buffers fully), and an
-    // unbuffered stream can go out a character at a time: to a terminal
-    // each line is flushed as it is printed.
-    flush_each_line = _isatty(_fileno(stdout));
+    flush_each_line = stream_is_terminal(stdout);
     setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-#else
-    // Line buffered to a terminal, as the C library would be by default,
-    // but on a buffer of our own rather than one from the heap.
-    setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
-#endif
 
     // A gone pipe reader or a file-size limit makes a write fail, which is
-    // reported; neither may end the run before or during a register write.
-#ifdef SIGPIPE
-    signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    signal(SIGXFSZ, SIG_IGN);
-#endif
+    // reported; neither may end the run in the middle of its work.
+    stream_keep_running();
 }
 
 // Remembers the error number of the first failure seen on standard output.
@@ -61,7 +45,7 @@ void output(const char *format, ...) // NOLINT(cert-dcl50-cpp)
     int n = vfprintf(stdout, format, args); // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(args);
     note_error(n < 0 || ferror(stdout));
-    if (flush_each_line)
+    if (flush_each_line && strchr(format, '\n') != nullptr)
         note_error(fflush(stdout) != 0 || ferror(stdout));
 }
 
@@ -72,12 +56,24 @@ int output_flush()
     return first_error;
 }
 
+int output_lost()
+{
+    return first_error != 0;
+}
+
+int output_unread()
+{
+    if (first_error == 0)
+        first_error = stream_reader_gone();
+    return first_error != 0;
+}
+
 int output_finish(int status)
 {
     int error = output_flush();
     if (error == 0)
         return status;
-    fprintf(stderr, "feregtool: cannot write standard output: %s\n", strerror(error));
+    fprintf(stderr, FEREGTOOL_NAME ": cannot write standard output: %s\n", strerror(error));
     // A refused command line stays status 2; a run whose result was lost
     // has failed, whatever it found.
     return status == 2 ? 2 : 1;

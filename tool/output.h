@@ -1,11 +1,12 @@
-// Standard output, checked: a result that cannot be written is a failed run.
+// Standard output, checked: a result that cannot be written is a failed run,
+// and from the moment anything is lost the run leaves the card alone.
 #ifndef OUTPUT_H
 #define OUTPUT_H
 
 // Buffers standard output without the heap, and keeps the process alive when
 // a pipe's reader leaves or a file-size limit is reached, so that a lost
-// line is an error to report rather than a signal that could stop a write
-// half-way through the run.
+// line is an error to report rather than a signal that could stop the run
+// at a moment of its own choosing.
 void output_setup();
 
 // printf to standard output, remembering why the first failed line failed:
@@ -18,6 +19,16 @@ void output(const char *format, ...);
 // Flushes standard output. Returns 0, or the error number of its first
 // failed write, which stays the answer from then on.
 int output_flush();
+
+// Whether anything meant for standard output has been lost so far. Once it
+// has, no operation makes a further access to the card: nobody would see
+// its result.
+int output_lost();
+
+// As output_lost(), and also when standard output is a pipe whose reader
+// has gone, which a run that waits and prints nothing meanwhile would not
+// otherwise learn until its end.
+int output_unread();
 
 // Flushes standard output for the last time; if anything on it was lost,
 // says so on standard error. Returns the exit status to end with: status,

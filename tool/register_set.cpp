@@ -53,6 +53,10 @@ static int read_entry(const text_line &line, register_entry *entry, text_error *
             number_fault(error, line.number, "mask", fault);
             return -1;
         }
+        if (mask == 0) {
+            text_fault(error, line.number, "the mask checks no bit");
+            return -1;
+        }
     }
     if (text_next_word(&p, end, &word)) {
         text_fault(error, line.number, "more than a register, its byte and its mask");
@@ -186,12 +190,14 @@ int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
     static text_reader reader;
     text_start(&reader, in, fd);
     set->count = 0;
+    set->saved = 0;
     saved_range range{0, 0, 0, 0};
     text_line line{};
     int got = 0;
     while ((got = text_next_line(&reader, &line, error)) > 0) {
         if (line.number == 1 && read_header(line, &range.first, &range.last)) {
             range.present = 1;
+            set->saved = 1;
             range.next = range.first;
             continue;
         }

@@ -21,6 +21,7 @@ struct register_entry {
 
 struct register_set {
     uint32_t count;
+    int saved; // it begins with the header that -fe_reg_save writes
     register_entry entries[register_set_max];
 };
 
@@ -34,7 +35,8 @@ extern register_set fe_reg_set;
 // hold each register of the header's range once, in ascending order (a
 // register that save could not read stands as its comment line), and end
 // with a line end: a save cut short is refused, not read as a smaller set.
-// A set with no register at all is refused.
+// A set with no register at all is refused, and so is a line whose mask
+// has no bit: it would compare nothing.
 int read_register_set(FILE *in, int fd, register_set *set, text_error *error);
 
 // Reads the set that file names ("-" for standard input) into *set;

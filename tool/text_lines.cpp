@@ -205,31 +205,50 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
     return over ? number_too_big : number_ok;
 }
 
+size_t text_escaped(const char *text, size_t length, char *out, size_t size)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < length && n + 5 <= size; i++) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            n += static_cast<size_t>(snprintf(out + n, 5, "\\x%02X", c));
+        else
+            out[n++] = text[i];
+    }
+    return n;
+}
+
+// Puts text on standard error, escaped, in pieces of at most a few KiB;
+// each piece whole, so that a character of several bytes reaches a
+// console in one piece.
+static void put_escaped(const char *text)
+{
+    char shown[1024];
+    size_t length = strlen(text);
+    for (size_t at = 0; at < length;) {
+        size_t piece = length - at < 256 ? length - at : 256;
+        // Never a piece that ends inside a UTF-8 character.
+        while (at + piece < length && (static_cast<unsigned char>(text[at + piece]) & 0xC0) == 0x80)
+            piece--;
+        text_put(shown, text_escaped(text + at, piece, shown, sizeof shown));
+        at += piece;
+    }
+}
+
 void text_print_path(const char *path)
 {
-    // Escaped into a buffer and put whole: a character of several bytes
-    // reaches a console in one piece.
-    char shown[1024];
-    size_t length = 0;
-    for (const char *p = path; *p != '\0'; p++) {
-        if (length + 4 > sizeof shown) {
-            text_put(shown, length);
-            length = 0;
-        }
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F)
-            length += static_cast<size_t>(snprintf(shown + length, 5, "\\x%02X", c));
-        else
-            shown[length++] = *p;
-    }
-    text_put(shown, length);
+    put_escaped(path);
 }
 
 void text_report(const char *file, const text_error &error)
 {
-    fputs("feregtool: ", stderr);
+    fputs(FEREGTOOL_NAME ": ", stderr);
     text_print_path(file);
     if (error.line != 0)
         fprintf(stderr, ":%lu", static_cast<unsigned long>(error.line));
-    fprintf(stderr, ": %s\n", error.why[0] != '\0' ? error.why : strerror(error.error));
+    // A word of the file quoted in the reason shows its control bytes as
+    // the file's name does.
+    fputs(": ", stderr);
+    put_escaped(error.why[0] != '\0' ? error.why : strerror(error.error));
+    fputc('\n', stderr);
 }

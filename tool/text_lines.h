@@ -85,8 +85,12 @@ int text_open(const char *path, text_error *error);
 // or -1 with errno.
 long text_read(int fd, char *buffer, size_t size);
 
-// Prints path on standard error as given, but a control byte, which could
-// forge a line or move the cursor, as \xHH.
+// Copies length bytes of text into out (size bytes) as given, but each
+// control byte, which could forge a line or move the cursor, as \xHH; stops
+// where out would overflow. Returns the bytes written, with no NUL.
+size_t text_escaped(const char *text, size_t length, char *out, size_t size);
+
+// Prints path on standard error as given, but a control byte as \xHH.
 void text_print_path(const char *path);
 
 // Puts length bytes of UTF-8 text on standard error so that the console

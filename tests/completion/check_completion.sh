@@ -28,14 +28,16 @@ check() { # WANT LINE...: LINE is the words typed, the last one being completed
     fi
 }
 
-# Registered for feregtool, with no fallback to file names.
-got=$(complete -p feregtool)
-if [ "$got" = "complete -F _feregtool feregtool" ]; then
-    passed=$((passed + 1))
-else
-    failed=$((failed + 1))
-    echo "FAIL registration: $got"
-fi
+# Registered for feregtool and feregtool-sim, with no fallback to file names.
+for command in feregtool feregtool-sim; do
+    got=$(complete -p $command)
+    if [ "$got" = "complete -F _feregtool $command" ]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL registration for $command: $got"
+    fi
+done
 
 check "" feregtool ""
 check "" feregtool "-"
@@ -47,6 +49,7 @@ check "" feregtool 1 ""
 all="-fe_reg_read -fe_reg_write -fe_reg_dump -fe_reg_modify -fe_reg_save -fe_reg_compare -fe_reg_load"
 all+=" -fe_reg_verify -fe_reg_wait -fe_reg_watch"
 check "$all" feregtool 1 3 ""
+check "$all" feregtool-sim 1 3 ""
 check "$all" feregtool 1 3 "-"
 check "$all" feregtool 1 3 "-fe_reg_"
 check "-fe_reg_read" feregtool 1 3 "-fe_reg_r"

@@ -1,15 +1,24 @@
 // Fuzzes the command-line reading: the input is split at NUL bytes into
 // arguments, and every outcome is checked against reference conversions
-// built on the C library's strtoll and strtoull.
+// built on the C library's strtoll and strtoull. An input that begins with
+// E is read with the example map, one that begins with M with a map of its
+// own (its text up to two NUL bytes): the map is read from a file as a run
+// reads it, and the command line with it is checked against the same line
+// without a map and against a plain search of the map's names.
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "command_line.h"
 #include "numbers.h"
+#include "register_map.h"
 #include "same_request.h"
 
 namespace
@@ -126,36 +135,35 @@ int reference_durations(const char *const *argv, int at, int count, uint32_t *ms
     return 0;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// An option of the tool, which is refused anywhere after the span.
+int reference_option(const char *arg)
 {
-    // One buffer holds every argument, each ending at its NUL.
-    static char buffer[4096];
-    if (size >= sizeof buffer)
-        return 0;
-    memcpy(buffer, data, size);
-    buffer[size] = '\0';
+    return strcmp(arg, "--map") == 0 || strncmp(arg, "--map=", 6) == 0 ||
+           strcmp(arg, "--decode") == 0 || strcmp(arg, "--help") == 0 ||
+           strcmp(arg, "--version") == 0;
+}
 
-    const char *argv[max_args + 1] = {"feregtool"};
-    int argc = 1;
-    size_t at = 0;
-    while (argc < max_args) {
-        argv[argc++] = buffer + at;
-        at += strlen(buffer + at) + 1;
-        if (at > size)
-            break;
+// The first of argv[from..argc) that is an option of the tool, or 0.
+int reference_misplaced(int argc, const char *const *argv, int from)
+{
+    for (int i = from; i < argc; i++) {
+        if (reference_option(argv[i]))
+            return i;
     }
-    argv[argc] = nullptr;
+    return 0;
+}
 
-    for (int i = 1; i < argc; i++)
-        check_number(argv[i]);
+const char sentinel[] = "untouched";
+const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
 
-    static const char sentinel[] = "untouched";
-    const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
+// Checks argv, without a map, against the references; returns what it read.
+int check_without_map(int argc, const char *const *argv, fe_reg_req *read)
+{
     fe_reg_req req = untouched;
     command_refusal refusal{-1, nullptr, nullptr, nullptr, nullptr, 0};
     int result = read_command_line(argc, argv, nullptr, &req, &refusal);
+    if (read != nullptr)
+        *read = req;
 
     // What the command line should give, worked out from the references:
     // the first argument that is wrong, in the order given, is refused.
@@ -190,6 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         want_refused = ac;
     } else if (!reference_decimal(av[1], &want_req.span)) {
         want_refused = 1;
+    } else if (reference_misplaced(ac, av, 2) != 0) {
+        want_refused = reference_misplaced(ac, av, 2);
     } else if (!reference_decimal(av[2], &want_req.chan)) {
         want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
@@ -287,11 +297,210 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result != command_request) {
         if (!same_request(req, untouched))
             fail("refused command line changed the request", nullptr);
-        return 0;
+        return result;
     }
     if (req.span != want_req.span || req.chan != want_req.chan)
         fail("span or channel differs from strtoll", argv[1]);
     if (!same_request(req, want_req))
         fail("request differs from its references", keyword);
+    return result;
+}
+
+// Names as the reference finds them: the first name of the map's list that
+// is word, in any case, by a plain search.
+const map_register *reference_named(const register_map &map, const char *word)
+{
+    for (uint32_t i = 0; i < map.count; i++) {
+        if (strcasecmp(map.registers[i].name, word) == 0)
+            return &map.registers[i];
+    }
+    return nullptr;
+}
+
+// A register as the reference reads it with a map: a hexadecimal number as
+// without one, else a name of the map. Returns 1 with the register.
+int reference_register(const register_map &map, const char *word, uint32_t *reg)
+{
+    if (reference_hex(word, reg))
+        return 1;
+    const map_register *r = reference_named(map, word);
+    if (r != nullptr)
+        *reg = r->reg;
+    return r != nullptr;
+}
+
+// REG.FIELD VALUE as the reference reads it: the register, the field's bits
+// as the mask, and its value shifted into place. Returns 1 when all three
+// are read.
+int reference_field(const register_map &map, const char *word, const char *value_word,
+                    fe_reg_req *want)
+{
+    const char *dot = strrchr(word, '.');
+    std::string name(word, static_cast<size_t>(dot - word));
+    uint32_t reg = 0;
+    if (name.empty() || !reference_register(map, name.c_str(), &reg))
+        return 0;
+    const map_register *r = nullptr;
+    for (uint32_t i = 0; i < map.count; i++) {
+        if (map.registers[i].reg == reg)
+            r = &map.registers[i];
+    }
+    const map_field *f = nullptr;
+    for (uint32_t i = 0; r != nullptr && i < r->fields; i++) {
+        if (strcasecmp(r->field[i].name, dot + 1) == 0)
+            f = &r->field[i];
+    }
+    if (f == nullptr)
+        return 0;
+    uint32_t bits = (2U << f->high) - (1U << f->low);
+    uint32_t value = 0;
+    int fits = reference_hex(value_word, &value) && value <= (bits >> f->low);
+    for (uint32_t i = 0; !fits && i < f->values; i++) {
+        const map_value &v = map.values[f->first_value + i];
+        if (strcasecmp(v.name, value_word) == 0) {
+            value = v.value;
+            fits = 1;
+        }
+    }
+    want->reg = reg;
+    want->value = value << f->low;
+    want->mask = bits;
+    return fits;
+}
+
+// The command line with a map: what it reads without the map it reads the
+// same with it; what only the map makes readable names the registers and
+// the fields that a plain search of the map finds.
+void check_with_map(int argc, const char *const *argv, const register_map &map)
+{
+    // As main reads it: the map's file from the command line, then the rest.
+    if (map_option(argc, argv) == nullptr)
+        fail("--map before the span was not seen", argv[1]);
+    fe_reg_req req = untouched;
+    command_refusal refusal{-1, nullptr, nullptr, nullptr, nullptr, 0};
+    int result = read_command_line(argc, argv, &map, &req, &refusal);
+    if (result == command_too_short || result == command_not_understood) {
+        if (!same_request(req, untouched))
+            fail("refused command line changed the request", nullptr);
+        if (refusal.argument < 1 || refusal.argument > argc)
+            fail("refusal names no argument of the command line", nullptr);
+    }
+    // Without the map: the same words, the map's two left out.
+    fe_reg_req plain = untouched;
+    int plain_result = check_without_map(argc - 2, argv + 2, &plain);
+    if (plain_result == command_request || plain_result == command_dump_backwards ||
+        plain_result == command_dump_too_long) {
+        if (result != plain_result || (result == command_request && !same_request(req, plain)))
+            fail("a command line read without the map reads otherwise with it", argv[5]);
+        return;
+    }
+    if (result != command_request || argc < 7)
+        return;
+    const char *op_word = argv[5];
+    const char *first = argv[6];
+    fe_reg_req want = req;
+    uint32_t reg = 0;
+    if (strchr(first, '.') != nullptr && !reference_hex(first, &reg) &&
+        (req.op == op_modify || req.op == op_verify || req.op == op_wait)) {
+        if (argc < 8 || !reference_field(map, first, argv[7], &want) || want.reg != req.reg ||
+            want.value != req.value || want.mask != req.mask)
+            fail("REG.FIELD value read otherwise than the map names them", first);
+        return;
+    }
+    if (!reference_register(map, first, &reg))
+        fail("a register read that is neither a number nor a name of the map", first);
+    uint32_t got = req.op == op_read                                              ? req.read_reg
+                   : req.op == op_write                                           ? req.write_reg
+                   : req.op == op_dump || req.op == op_save || req.op == op_watch ? req.first
+                                                                                  : req.reg;
+    if (req.op != op_compare && req.op != op_load && got != reg)
+        fail("a register read otherwise than the map names it", op_word);
+}
+
+// A file that holds text, opened as a run opens a map: by its name.
+const char *map_file(const uint8_t *text, size_t size)
+{
+    static int fd = -1;
+    static char path[64];
+    if (fd < 0) {
+        fd = memfd_create("fuzz.map", 0);
+        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    }
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size, 0) != static_cast<ssize_t>(size))
+        abort();
+    return path;
+}
+
+// Reads the map of file as a run does, without its report on standard
+// error; returns whether it was taken.
+int read_map(const char *file, register_map *map)
+{
+    text_error error{};
+    int fd = text_open(file, &error);
+    if (fd < 0)
+        return 0;
+    int taken = read_register_map(nullptr, fd, map, &error) == 0;
+    close(fd);
+    map->file = file;
+    return taken;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // One buffer holds every argument, each ending at its NUL.
+    static char buffer[4096];
+    static register_map map;
+    static register_map example;
+    if (size >= sizeof buffer)
+        return 0;
+    const char *file = nullptr;
+    const register_map *with = nullptr;
+    if (size > 0 && data[0] == 'E') {
+        static int example_read = 0;
+        if (!example_read)
+            example_read = read_map(FEREGTOOL_EXAMPLE_MAP, &example);
+        if (!example_read)
+            abort();
+        file = FEREGTOOL_EXAMPLE_MAP;
+        with = &example;
+        data++;
+        size--;
+    } else if (size > 0 && data[0] == 'M') {
+        const uint8_t *end = static_cast<const uint8_t *>(memmem(data + 1, size - 1, "\0\0", 2));
+        if (end == nullptr)
+            return 0;
+        file = map_file(data + 1, static_cast<size_t>(end - data - 1));
+        if (!read_map(file, &map))
+            return 0;
+        with = &map;
+        size -= static_cast<size_t>(end + 2 - data);
+        data = end + 2;
+    }
+    memcpy(buffer, data, size);
+    buffer[size] = '\0';
+
+    const char *argv[max_args + 3] = {"feregtool"};
+    int argc = 1;
+    if (with != nullptr) {
+        argv[argc++] = "--map";
+        argv[argc++] = file;
+    }
+    size_t at = 0;
+    while (argc < max_args) {
+        argv[argc++] = buffer + at;
+        at += strlen(buffer + at) + 1;
+        if (at > size)
+            break;
+    }
+    argv[argc] = nullptr;
+
+    for (int i = 1; i < argc; i++)
+        check_number(argv[i]);
+    if (with != nullptr)
+        check_with_map(argc, argv, *with);
+    else
+        check_without_map(argc, argv, nullptr);
     return 0;
 }

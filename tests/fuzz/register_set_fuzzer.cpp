@@ -95,7 +95,8 @@ long reference_read(const std::string &text, std::vector<entry> *entries)
             if (tokens.size() < 2 || tokens.size() > 3 ||
                 !reference_number(tokens[0], 0xFFFFFFFFULL, &e.reg) ||
                 !reference_number(tokens[1], 0xFFULL, &e.value) ||
-                (tokens.size() == 3 && !reference_number(tokens[2], 0xFFULL, &e.mask)))
+                (tokens.size() == 3 && !reference_number(tokens[2], 0xFFULL, &e.mask)) ||
+                e.mask == 0)
                 return number;
             if (entries->size() == register_set_max)
                 return number;

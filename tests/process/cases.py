@@ -3,6 +3,7 @@ feregtool and the simulated card answer."""
 
 import os
 import re
+import shutil
 import signal
 import stat
 import subprocess
@@ -74,6 +75,14 @@ def write_trace(span, chan, reg, data, result):
 
 def closed(span, chan):
     return f"close fd={fd(span, chan)}"
+
+
+def trace_lines(trace):
+    """The lines of a trace; none where the run made no library call."""
+    if not os.path.exists(trace):
+        return []
+    with open(trace, "rb") as f:
+        return f.read().decode().splitlines()
 
 
 def read_ok(name, args, span, chan, reg, data=0, **kw):
@@ -157,7 +166,10 @@ USAGE_CASES = [
     usage("modify of register x", ["1", "3", "-fe_reg_modify", "x", "1", "1"], not_a_number("register", "x")),
     usage("modify with mask g", ["1", "3", "-fe_reg_modify", "20", "1", "g"], not_a_number("mask", "g")),
     usage("dump keyword in upper case", ["1", "3", "-FE_REG_DUMP", "0"], not_an_operation("-FE_REG_DUMP")),
-    usage("version keyword in the keyword place", ["1", "3", "--version", "0"], not_an_operation("--version")),
+    # An option of the tool after the span would be ignored with what it asks
+    # for: it is refused, naming it.
+    usage("version keyword in the keyword place", ["1", "3", "--version", "0"],
+          refusal('"--version" is an option, which goes before the span')),
     # The usage line reaches a shared pipe before the line that says why.
     Case("usage before its reason on a shared pipe", ["1", "3", "-fe_reg_read", "g"], merged=True,
          out=NEW_USAGE + not_a_number("register", "g"), status=2, trace=[]),
@@ -557,24 +569,64 @@ def help_text(runner, work):
         first = out if first is None else first
         if out != first:
             problems.append(f"{args} prints another text: {out!r}")
-    want = [b"feregtool span chan -fe_reg_read reg", b"feregtool span chan -fe_reg_write reg value",
-            b"feregtool span chan -fe_reg_dump first [last]", b"feregtool span chan -fe_reg_modify reg value mask",
+    name = runner.name
+    want = [name + b" span chan -fe_reg_read reg", name + b" span chan -fe_reg_write reg value",
+            name + b" span chan -fe_reg_dump first [last]", name + b" span chan -fe_reg_modify reg value mask",
             b"--version", b"hexadecimal", b"Exit status: 0", b"standard output could not be written",
-            b"A number is the whole", b"a range or a register set was refused", b"must not overlap",
-            b"feregtool span chan -fe_reg_save first [last]", b"feregtool span chan -fe_reg_compare file",
-            b"feregtool span chan -fe_reg_load file", b"feregtool span chan -fe_reg_verify reg value [mask]",
-            b"; 3 the card", b"answered, but not as expected",
-            b"velkaro-sim-UID", b"feregtool(1)"]
-    problems += [f"help lacks {w!r}" for w in want if w not in first]
-    if not first.startswith(runner.expected_text(b"Usage: feregtool span chan -fe_reg_read reg\n")):
+            b"A number is the whole", b"a register set or a\nmap was refused", b"must not overlap",
+            name + b" span chan -fe_reg_save first [last]", name + b" span chan -fe_reg_compare file",
+            name + b" span chan -fe_reg_load file", name + b" span chan -fe_reg_verify reg value [mask]",
+            b"; 3 the card", b"answered, but not as expected", b"a wait did not see its bits in time",
+            b"velkaro-sim-UID", name + b"(1)"]
+    if name != b"feregtool":
+        # The simulated command points at itself, never at the card command,
+        # which may not be installed beside it.
+        want.append(name + b" --version names the card library")
+        problems += [f"help names {w!r}" for w in re.findall(rb"feregtool(?:\(1\)| --)", first)]
+    problems += [f"help lacks {w!r}" for w in want if runner.expected_text(w) not in first]
+    if not first.startswith(runner.expected_text(b"Usage: " + name + b" span chan -fe_reg_read reg\n")):
         problems.append(f"help does not start with the first form: {first[:60]!r}")
     if os.path.exists(os.path.join(work, "trace")):
         problems.append("help called the library")
     return problems
 
 
+def own_name(runner, work):
+    """The simulated command calls itself by its own name wherever it names
+    itself: its version, its messages and where they point to."""
+    env = runner.env(os.path.join(work, "state"), None, {})
+    name = runner.name
+    problems = []
+    for args, stream, want in (
+            (["--version"], 0, name + f" {project_version()}\n".encode()),
+            (["1", "3", "-fe_reg_rd", "1f"], 1, name + b': "-fe_reg_rd" is not an operation; see ' + name
+             + b" --help\n"),
+            (["1", "3", "-fe_reg_compare", "nowhere.set"], 1, name + b": nowhere.set: No such file or directory\n")):
+        got = runner.run(args, env, as_is=True, cwd=work)[stream]
+        if not got.startswith(runner.expected_text(want)):
+            problems.append(f"{args}: {got!r}, want {want!r} first")
+    return problems
+
+
+def version_path_escaped(runner, work):
+    """The card library's path in --version shows a control byte of a
+    folder's name as \\xHH, as every other path the tool prints."""
+    folder = os.path.join(work, "card\x1b[2J")
+    os.makedirs(os.path.join(folder, "bin"))
+    os.makedirs(os.path.join(folder, "lib", "feregtool-sim"))
+    shutil.copy(runner.command[-1], os.path.join(folder, "bin"))
+    shutil.copy(runner.card_library(), os.path.join(folder, "lib", "feregtool-sim"))
+    tool = os.path.join(folder, "bin", os.path.basename(runner.command[-1]))
+    out = subprocess.run(runner.command[:-1] + [tool, "--version"], stdout=subprocess.PIPE).stdout
+    want = f"card library: {work}/card\\x1B[2J/lib/feregtool-sim/libvelkaro-sim.so\n".encode()
+    return [] if out.endswith(want) else [f"--version: {out!r}"]
+
+
 HELP_CASES = [
     Case("help", [], check=help_text),
+    Case("version names a library whose path has a control byte", [], check=version_path_escaped,
+         needs=("posix",)),
+    Case("the command's own name", [], check=own_name),
     # The card library that the run loaded, as the system resolved it: here
     # the build's own simulated card.
     Case("version", ["--version"], out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(),
@@ -720,6 +772,10 @@ LOAD_CASES = [
          env={"VELKARO_SIM_WRITE_STATUS": "7"}, out=write_line(0x20, 1),
          err=b"Error, velkaro_fe_reg_write failed 7\nError, load stopped at lab.set:1, 0 of 2 registers written\n",
          status=1, trace=[opened(1, 3), write_trace(1, 3, 0x20, 1, 7), closed(1, 3)]),
+    Case("load stopped names its file's control bytes as such", ["1", "3", "-fe_reg_load", "lab\x1b[2J.set"],
+         files={"lab\x1b[2J.set": b"10000 1\n"}, out=write_line(0x10000, 1),
+         err=b"Error, velkaro_fe_reg_write failed -22\n"
+             b"Error, load stopped at lab\\x1B[2J.set:1, 0 of 1 registers written\n", status=1, needs=("posix",)),
     Case("load of an empty set", ["1", "3", "-fe_reg_load", "empty.set"], files={"empty.set": b""},
          err=set_refused("empty.set", "the set holds no register"), status=2, trace=[]),
     usage("load without a file", ["1", "3", "-fe_reg_load"], missing("file", "-fe_reg_load")),
@@ -787,44 +843,80 @@ VERIFY_CASES = [
 ]
 
 # Standard output that cannot take the result: the run has failed, and says
-# why on standard error. A write is made all the same once the channel is open.
+# why on standard error. From the moment anything is lost the card is left
+# alone: a write whose echo nobody can see is not made, and no operation
+# reads or writes on for a reader that has gone.
+def reads_until_lost(args, most, files=None):
+    """A run to a full device: it fails, and stops reading the card soon
+    after its first buffer of output is lost (at most `most` reads)."""
+    def check(runner, work):
+        env = runner.env(os.path.join(work, "state"), os.path.join(work, "trace"), {})
+        for name, content in (files or {}).items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(content)
+        out, err, status = runner.run(args, env, stdout="full", cwd=work)
+        problems = []
+        if (err, status) != (runner.expected_text(lost("No space left on device")), 1):
+            problems.append(f"{err!r}, status {status}")
+        with open(os.path.join(work, "trace")) as f:
+            lines = f.read().splitlines()
+        reads = sum(1 for line in lines if "fe_reg_read" in line)
+        if reads > most or lines[-1] != closed(1, 3):
+            problems.append(f"{reads} reads, ending {lines[-1:]}")
+        return problems
+    return check
+
+
+MANY_DIFFERENCES = b"".join(f"{reg:x} 1\n".encode() for reg in range(4096))
+
 LOST_OUTPUT_CASES = [
     Case("read to a full device", ["1", "3", "-fe_reg_read", "20"], stdout="full",
          err=lost("No space left on device"), status=1,
          trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
-    Case("write with standard output closed", ["1", "3", "-fe_reg_write", "20", "5a"], stdout="closed",
-         err=lost("Bad file descriptor"), status=1,
-         trace=[opened(1, 3), write_trace(1, 3, 0x20, 0x5A, 0), closed(1, 3)],
-         after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0x5A))]),
-    # Without a guard the echo's flush kills the run before the write.
-    Case("write to a pipe whose reader has gone", ["1", "3", "-fe_reg_write", "24", "5a"], stdout="gone",
+    Case("write with standard output closed is not made", ["1", "3", "-fe_reg_write", "20", "5a"], stdout="closed",
+         err=lost("Bad file descriptor"), status=1, trace=[opened(1, 3), closed(1, 3)],
+         after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0))]),
+    # Without a guard the echo's flush kills the run with SIGPIPE; with the
+    # guard alone, the write would be made for nobody.
+    Case("write to a pipe whose reader has gone is not made", ["1", "3", "-fe_reg_write", "24", "5a"], stdout="gone",
          # The Windows C library has no error number of its own for a pipe
          # being closed, and calls it an invalid argument.
          err=lost("Broken pipe"), windows_err=lost("Invalid argument"), status=1,
-         trace=[opened(1, 3), write_trace(1, 3, 0x24, 0x5A, 0), closed(1, 3)],
-         after=[(["1", "3", "-fe_reg_read", "24"], read_line(0x24, 0x5A))]),
+         trace=[opened(1, 3), closed(1, 3)],
+         after=[(["1", "3", "-fe_reg_read", "24"], read_line(0x24, 0))]),
     # The card's files never take the place of a closed standard stream, or
     # the lines meant for it would land in the registers.
-    Case("modify with standard output closed changes one register", ["1", "3", "-fe_reg_modify", "20", "1", "f"],
+    Case("modify with standard output closed reads but writes nothing", ["1", "3", "-fe_reg_modify", "20", "1", "f"],
          stdout="closed", before=[["1", "3", "-fe_reg_write", "20", "5a"]],
          err=lost("Bad file descriptor"), status=1,
-         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), write_trace(1, 3, 0x20, 0x51, 0), closed(1, 3)],
-         after=[(["1", "3", "-fe_reg_dump", "0", "3f"], dump_table(0, 0x3F, card(r20=0x51)))]),
-    Case("failed write and lost echo report both", ["1", "3", "-fe_reg_write", "20", "5"], stdout="full",
-         env={"VELKARO_SIM_WRITE_STATUS": "-5"},
-         err=b"Error, velkaro_fe_reg_write failed -5\n" + lost("No space left on device"), status=1,
-         trace=[opened(1, 3), write_trace(1, 3, 0x20, 0x05, -5), closed(1, 3)]),
+         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), closed(1, 3)],
+         after=[(["1", "3", "-fe_reg_dump", "0", "3f"], dump_table(0, 0x3F, card(r20=0x5A)))]),
+    Case("a write whose echo is lost is not made, nor fails", ["1", "3", "-fe_reg_write", "20", "5"], stdout="full",
+         env={"VELKARO_SIM_WRITE_STATUS": "-5"}, err=lost("No space left on device"), status=1,
+         trace=[opened(1, 3), closed(1, 3)]),
     Case("failed open to a full device", ["1", "3", "-fe_reg_read", "20"], stdout="full",
          env={"VELKARO_SIM_FAIL_OPEN": "1"}, err=lost("No space left on device"), status=1,
          trace=["open span=1 chan=3 -> -1"]),
-    # A file-size limit makes the output's write fail; the run goes on, the
-    # register write is made, and the run says why its output is short.
-    Case("write with output over the file-size limit", ["1", "3", "-fe_reg_write", "8", "a5"], fsize=16,
+    # A file-size limit makes the output's write fail: the echo is cut, and
+    # the write is not made.
+    Case("write with output over the file-size limit is not made", ["1", "3", "-fe_reg_write", "8", "a5"], fsize=16,
          before=[["1", "3", "-fe_reg_write", "8", "0"]], out=write_line(8, 0xA5)[:16],
          err=lost("File too large"), status=1, needs=("posix",),
-         after=[(["1", "3", "-fe_reg_read", "8"], read_line(8, 0xA5))]),
+         after=[(["1", "3", "-fe_reg_read", "8"], read_line(8, 0))]),
     Case("usage to a full device stays status 2", ["1", "3"], stdout="full",
          err=missing("operation") + lost("No space left on device"), status=2, trace=[]),
+    Case("load to a full device writes nothing", ["1", "3", "-fe_reg_load", "lab.set"], stdout="full",
+         files={"lab.set": b"20 1\n21 2\n22 3 0f\n"}, err=lost("No space left on device"), status=1,
+         trace=[opened(1, 3), closed(1, 3)],
+         after=[(["1", "3", "-fe_reg_dump", "20", "22"], dump_table(0x20, 0x22, card()))]),
+    Case("a masked load line to a closed output reads but writes nothing", ["1", "3", "-fe_reg_load", "lab.set"],
+         stdout="closed", files={"lab.set": b"22 3 0f\n20 1\n"}, err=lost("Bad file descriptor"), status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0x22, 0, 0), closed(1, 3)]),
+    Case("a save stops reading once its output is lost", [],
+         check=reads_until_lost(["1", "3", "-fe_reg_save", "0", "ffff"], 1000)),
+    Case("a compare stops reading once its output is lost", [],
+         check=reads_until_lost(["1", "3", "-fe_reg_compare", "many.set"], 500,
+                                files={"many.set": MANY_DIFFERENCES})),
 ]
 
 

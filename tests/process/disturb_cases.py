@@ -5,7 +5,7 @@ save, compare, modify and load. The map is the example map of the tree."""
 import os
 
 from cases import (Case, VERSION, card, closed, dump_table, opened, read_line, read_trace, saved_set,
-                   write_line, write_trace)
+                   set_refused, trace_lines, write_line, write_trace)
 from map_cases import FE_MAP, MAP, fields, on_map
 
 
@@ -81,10 +81,10 @@ def masked_set_round_trip(runner, work):
     """A masked set loaded into a channel makes it compare equal, masks and
     all, and leaves the bits outside the masks as they were."""
     quiet = runner.env(os.path.join(work, "state"), None, {})
-    masked = b"1f 80 80\n20 05 0f\n21 aa\n22 00 0\n"
+    masked = b"1f 80 80\n20 05 0f\n21 aa\n22 00 01\n"
     with open(os.path.join(work, "masked.set"), "wb") as f:
         f.write(masked)
-    for reg, value in (("1f", "03"), ("20", "f0"), ("21", "00"), ("22", "77")):
+    for reg, value in (("1f", "03"), ("20", "f0"), ("21", "00"), ("22", "76")):
         runner.run(["2", "7", "-fe_reg_write", reg, value], quiet)
     problems = []
     out, err, status = runner.run(["2", "7", "-fe_reg_compare", "masked.set"], quiet, cwd=work)
@@ -93,7 +93,7 @@ def masked_set_round_trip(runner, work):
         problems.append(f"compare before the load: {out!r} {err!r} status {status}")
     out, err, status = runner.run(["2", "7", "-fe_reg_load", "masked.set"], quiet, cwd=work)
     want = (read_line(0x1F, 0x03) + write_line(0x1F, 0x83) + read_line(0x20, 0xF0) + write_line(0x20, 0xF5)
-            + write_line(0x21, 0xAA) + read_line(0x22, 0x77) + write_line(0x22, 0x77))
+            + write_line(0x21, 0xAA) + read_line(0x22, 0x76) + write_line(0x22, 0x76))
     if (out, err, status) != (runner.expected_text(want), b"", 0):
         problems.append(f"load: {out!r} {err!r} status {status}")
     out, err, status = runner.run(["2", "7", "-fe_reg_compare", "masked.set"], quiet, cwd=work)
@@ -103,6 +103,45 @@ def masked_set_round_trip(runner, work):
 
 
 ALARM = [["1", "3", "-fe_reg_write", "30", "41"]]
+
+
+def LOADED(registers, written, skipped):
+    return f"FE LOAD Registers={registers} Written={written} Skipped={skipped}\n".encode()
+
+
+def saved_set_loads_back(runner, work):
+    """A channel saved with the map loads into another with it: the
+    read-only register's line is passed over, the alarm latch was never
+    saved, and the latches of INT_STATUS are written as 0; the load ends
+    with its count, and the other channel then compares equal but for
+    those latches."""
+    with open(os.path.join(work, "fe.map"), "wb") as f:
+        f.write(FE_MAP)
+    trace = os.path.join(work, "trace")
+    env = runner.env(os.path.join(work, "state"), trace, {})
+    quiet = runner.env(os.path.join(work, "state"), None, {})
+    for reg, value in (("20", "12"), ("30", "01"), ("31", "07"), ("40", "81"), ("60", "53")):
+        runner.run(["1", "3", "-fe_reg_write", reg, value], quiet)
+    out, err, status = runner.run(MAP + ["1", "3", "-fe_reg_save", "0", "ff"], quiet, cwd=work)
+    if status != 0:
+        return [f"save: {err!r} status {status}"]
+    with open(os.path.join(work, "good.set"), "wb") as f:
+        f.write(out)
+    problems = []
+    out, err, status = runner.run(MAP + ["1", "4", "-fe_reg_load", "good.set"], env, cwd=work)
+    text = out.replace(b"\r\n", b"\n")
+    if (err, status) != (b"", 0) or not text.endswith(LOADED(255, 254, 1)) or text.count(b"FE WRITE") != 254:
+        problems.append(f"load: ...{out[-120:]!r} {err!r} status {status}")
+    written = {line.split()[2] for line in trace_lines(trace) if "fe_reg_write" in line}
+    if "reg=0x00000031" in written or "reg=0x00000030" in written or \
+            write_trace(1, 4, 0x60, 0x50, 0) not in trace_lines(trace):
+        problems.append("the load wrote the read-only register, the latch, or INT_STATUS's latches as 1")
+    out, err, status = runner.run(MAP + ["1", "4", "-fe_reg_compare", "good.set"], quiet, cwd=work)
+    want = (b"\n" + diff(0x60, 0x53, "50") + fields("INT_STATUS LOS_INT=1->0 AIS_INT=1->0")
+            + summary(255, 1, 0, 2))
+    if (out, err, status) != (runner.expected_text(want), b"", 3):
+        problems.append(f"compare: {out!r} {err!r} status {status}")
+    return problems
 
 DISTURB_CASES = [
     Case("a masked compare counts only the mask's bits", ["1", "3", "-fe_reg_compare", "m.set"],
@@ -152,10 +191,42 @@ DISTURB_CASES = [
            out=read_line(0x30, 0x41) + fields("ALARM_LATCH LOS_SEEN=1") + write_line(0x30, 0x41)
                + fields("ALARM_LATCH LOS_SEEN=1"),
            trace=[opened(1, 3), read_trace(1, 3, 0x30, 0, 0x41), write_trace(1, 3, 0x30, 0x41, 0), closed(1, 3)]),
-    on_map("a masked load line keeps a w1c bit outside its mask", ["1", "3", "-fe_reg_load", "m.set"],
-           files={"m.set": b"30 80 80\n"}, before=ALARM,
-           out=read_line(0x30, 0x41) + fields("ALARM_LATCH LOS_SEEN=1") + write_line(0x30, 0xC0)
-               + fields("ALARM_LATCH LOS_SEEN=0")),
+    # A load never reads a register that a read clears: a masked line would.
+    on_map("a masked load line of an rclr register is refused", ["1", "3", "-fe_reg_load", "m.set"],
+           files={"m.set": b"20 1\n30 80 80\n"}, before=ALARM, status=2, trace=[],
+           err=b"feregtool: m.set:2: ALARM_LATCH (0x0030) is read-clear in fe.map: a masked line would read it\n"),
+    on_map("a plain load line of an rclr register is written", ["1", "3", "-fe_reg_load", "m.set"],
+           files={"m.set": b"30 80\n"}, before=ALARM,
+           out=write_line(0x30, 0x80) + fields("ALARM_LATCH LOS_SEEN=0") + LOADED(1, 1, 0),
+           trace=[opened(1, 3), write_trace(1, 3, 0x30, 0x80, 0), closed(1, 3)]),
+    # A set restores configuration, never latches: a load writes 0 into
+    # every write-1-to-clear bit, inside a line's mask too.
+    on_map("a load writes 0 into w1c bits", ["1", "3", "-fe_reg_load", "m.set"],
+           files={"m.set": b"60 63\n60 f3 f3\n"}, before=[["1", "3", "-fe_reg_write", "60", "03"]],
+           out=write_line(0x60, 0x60) + fields("INT_STATUS LOS_INT=0 AIS_INT=0 INT_ENABLE=6")
+               + read_line(0x60, 0x60) + fields("INT_STATUS LOS_INT=0 AIS_INT=0 INT_ENABLE=6")
+               + write_line(0x60, 0xF0) + fields("INT_STATUS LOS_INT=0 AIS_INT=0 INT_ENABLE=F") + LOADED(2, 2, 0),
+           trace=[opened(1, 3), write_trace(1, 3, 0x60, 0x60, 0), read_trace(1, 3, 0x60, 0, 0x60),
+                  write_trace(1, 3, 0x60, 0xF0, 0), closed(1, 3)]),
+    on_map("a modify writes a w1c bit under its mask as given", ["1", "3", "-fe_reg_modify", "int_status", "3", "3"],
+           before=[["1", "3", "-fe_reg_write", "60", "53"]],
+           out=read_line(0x60, 0x53) + fields("INT_STATUS LOS_INT=1 AIS_INT=1 INT_ENABLE=5")
+               + write_line(0x60, 0x53) + fields("INT_STATUS LOS_INT=1 AIS_INT=1 INT_ENABLE=5")),
+    Case("without a map a load writes the bytes as given", ["1", "3", "-fe_reg_load", "m.set"],
+         files={"m.set": b"60 63\n"}, out=write_line(0x60, 0x63),
+         trace=[opened(1, 3), write_trace(1, 3, 0x60, 0x63, 0), closed(1, 3)]),
+    Case("a saved set with a map loads back", [], check=saved_set_loads_back),
+    # A compare never answers for a bit it did not compare.
+    Case("a set line whose mask has no bit is refused", ["1", "3", "-fe_reg_compare", "m.set"],
+         files={"m.set": b"20 5a\n21 5a 00\n"}, err=set_refused("m.set", "the mask checks no bit", 2),
+         status=2, trace=[]),
+    on_map("a line whose mask covers only volatile bits is skipped", ["1", "3", "-fe_reg_compare", "m.set"],
+           files={"m.set": b"50 80 80\n20 0\n"}, before=[["1", "3", "-fe_reg_write", "50", "00"]],
+           out=b"\n" + summary(2, 0, 0, 1),
+           trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
+    on_map("a set that would compare no bit is refused", ["1", "3", "-fe_reg_compare", "m.set"],
+           files={"m.set": b"1f 0\n30 1\n50 80 80\n"}, err=set_refused("m.set", "the set compares no bit"),
+           status=2, trace=[]),
     on_map("a plain write of a w1c register writes its byte", ["1", "3", "-fe_reg_write", "30", "1"],
            out=write_line(0x30, 1) + fields("ALARM_LATCH LOS_SEEN=1"),
            trace=[opened(1, 3), write_trace(1, 3, 0x30, 1, 0), closed(1, 3)]),

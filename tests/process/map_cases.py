@@ -47,6 +47,21 @@ def help_after_map(runner, work):
     return []
 
 
+def decoded_set_loads_back(runner, work):
+    with open(os.path.join(work, "fe.map"), "wb") as f:
+        f.write(FE_MAP)
+    env = runner.env(os.path.join(work, "state"), None, {})
+    out, err, status = runner.run(MAP + ["--decode", "-"], env, cwd=work, stdin=b"20 02 03\n")
+    if status != 0:
+        return [f"decode: {out!r} {err!r} status {status}"]
+    runner.run(["1", "3", "-fe_reg_write", "20", "f0"], env)
+    out, err, status = runner.run(["1", "3", "-fe_reg_load", "-"], env, cwd=work, stdin=out)
+    want = read_line(0x20, 0xF0) + write_line(0x20, 0xF2)
+    if (out, err, status) != (runner.expected_text(want), b"", 0):
+        return [f"load of the decoded set: {out!r} {err!r} status {status}"]
+    return []
+
+
 STATUS_82 = [["1", "3", "-fe_reg_write", "1f", "82"]]
 EQ_LONG = [["1", "3", "-fe_reg_write", "20", "12"]]
 
@@ -58,8 +73,9 @@ MAP_CASES = [
            before=[["1", "3", "-fe_reg_write", "1f", "4c"]],
            out=read_line(0x1F, 0x4C) + fields("LINE_STATUS LOS=0 AIS=1 CODE=C")),
     on_map("read of a register the map does not name", ["1", "3", "-fe_reg_read", "21"], out=read_line(0x21, 0)),
+    # A fields line with no field in it would say nothing.
     on_map("read of a register without fields", ["1", "3", "-fe_reg_read", "error_count"],
-           out=read_line(0x31, 0) + fields("ERROR_COUNT")),
+           out=read_line(0x31, 0)),
     Case("--map=FILE", ["--map=fe.map", "1", "3", "-fe_reg_read", "EQ_CTRL"], files={"fe.map": FE_MAP},
          before=EQ_LONG, out=read_line(0x20, 0x12) + fields("EQ_CTRL LOOP=1 EQ=long")),
     on_map("write decodes the byte written, before the write", ["1", "3", "-fe_reg_write", "eq_ctrl", "1f1"],
@@ -94,6 +110,12 @@ MAP_CASES = [
            files={"customer.set": saved_set(0x1F, 0x21, card(r1f=0x41, r20=2))},
            out=b"0x001F 0x41 # LINE_STATUS LOS=0 AIS=1 CODE=hdb3\n0x0020 0x02 # EQ_CTRL LOOP=0 EQ=long\n"
                b"0x0021 0x00\n", trace=[]),
+    # A mask stays with its line, and only the fields it covers whole are
+    # decoded: loaded back, the decoded set changes only those bits.
+    on_map("decode keeps each line's mask", ["--decode", "-"], stdin=b"1f 80 80\n20 02 03\n21 5 f\n40 81 82\n",
+           out=b"0x001F 0x80 0x80 # LINE_STATUS LOS=1\n0x0020 0x02 0x03 # EQ_CTRL EQ=long\n0x0021 0x05 0x0F\n"
+               b"0x0040 0x81 0x82 # CLOCK_CTRL INVERT=1\n", trace=[]),
+    Case("a decoded set loads back its masked bits only", [], check=decoded_set_loads_back),
     on_map("decode refuses a set as compare does", ["--decode", "cut.set"],
            files={"cut.set": saved_set(0x1F, 0x21, card())[:-1]},
            err=set_refused("cut.set", "the set ends inside a line, cut short; its header names 0x001F-0x0021; if the "
@@ -104,7 +126,8 @@ MAP_CASES = [
                + b"FE DIFF Reg=0x0020 File=12 Card=00\n" + fields("EQ_CTRL LOOP=1->0 EQ=long->short")
                + b"FE COMPARE Registers=3 Differ=2 Unread=0 Skipped=0\n", status=3),
     on_map("load decodes each write", ["1", "3", "-fe_reg_load", "lab.set"], files={"lab.set": b"20 1\n21 2\n"},
-           out=write_line(0x20, 1) + fields("EQ_CTRL LOOP=0 EQ=medium") + write_line(0x21, 2),
+           out=write_line(0x20, 1) + fields("EQ_CTRL LOOP=0 EQ=medium") + write_line(0x21, 2)
+               + b"FE LOAD Registers=2 Written=2 Skipped=0\n",
            trace=[opened(1, 3), write_trace(1, 3, 0x20, 1, 0), write_trace(1, 3, 0x21, 2, 0), closed(1, 3)]),
     Case("a CRLF map with a byte-order mark", MAP + ["1", "3", "-fe_reg_read", "Eq_Ctrl"],
          files={"fe.map": b"\xef\xbb\xbf" + FE_MAP.replace(b"\n", b"\r\n")}, before=EQ_LONG,
@@ -136,20 +159,46 @@ MAP_CASES = [
            out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
            err=not_named("value", "longest", "is neither a number that fits the field nor one of its values in fe.map"),
            status=2, trace=[]),
+    # The field takes the register's and the mask's places, never the value's.
+    *[on_map(f"a field {keyword[8:]} without its value", ["1", "3", keyword, "LINE_STATUS.LOS"] + more,
+             out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
+             err=missing("value", keyword), status=2, trace=[])
+      for keyword, more in (("-fe_reg_verify", []), ("-fe_reg_modify", []), ("-fe_reg_wait", []))],
     on_map("a mask after a field", ["1", "3", "-fe_reg_modify", "EQ_CTRL.EQ", "long", "3"],
            out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
            err=refusal('mask "3" cannot follow a field, whose bits are the mask'), status=2, trace=[]),
     usage("decode without a map", ["--decode", "good.set", "x", "y"], missing("--map MAP before it", "--decode")),
+    # An option after the span would be ignored with the rest, and what it
+    # asks for with it: here the map that forbids writing 0x31.
+    *[Case(f"an option after the span: {where}", args, files={"fe.map": FE_MAP},
+           out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
+           err=refusal(f'"{option}" is an option, which goes before the span'), status=2, trace=[])
+      for where, args, option in (
+          ("--map after a write's operands", ["1", "3", "-fe_reg_write", "31", "55", "--map", "fe.map"], "--map"),
+          ("as --map=FILE", ["1", "3", "-fe_reg_save", "0", "ff", "--map=fe.map"], "--map=fe.map"),
+          ("in the channel's place", ["1", "--map", "fe.map", "-fe_reg_write", "31", "55"], "--map"),
+          ("in the operation's place", ["1", "3", "--map", "fe.map", "-fe_reg_write", "31", "55"], "--map"),
+          ("in an operand's place", ["1", "3", "-fe_reg_write", "--map", "fe.map"], "--map"),
+          ("after a map before the span", MAP + ["1", "3", "-fe_reg_read", "1f", "--map", "other.map"], "--map"),
+          ("after a set to decode", MAP + ["--decode", "x.set", "--map", "other.map"], "--map"),
+          ("--decode after the span", MAP + ["1", "3", "-fe_reg_load", "x.set", "--decode"], "--decode"),
+          ("--help after the operands", ["1", "3", "-fe_reg_write", "20", "1", "--help"], "--help"),
+          ("--version after the operands", ["1", "3", "-fe_reg_read", "20", "--version"], "--version"))],
+    on_map("other words after the operands are ignored, as always", ["1", "3", "-fe_reg_read", "20", "-x", "--maps"],
+           out=read_line(0x20, 0) + fields("EQ_CTRL LOOP=0 EQ=short")),
     # A map that cannot be used stops the run before anything else.
     map_refused("a map that is not there", ["1", "3", "-fe_reg_read", "1f"], "No such file or directory",
                 file="nowhere.map"),
     map_refused("a map with an error on its last line", ["1", "3", "-fe_reg_write", "20", "1"],
-                "field EQ2 shares bits with field ENABLE", FE_MAP.count(b"\n") + 1, FE_MAP + b"    EQ2[0]\n"),
+                "field EQ2 shares bits with field LOS_INT", FE_MAP.count(b"\n") + 1, FE_MAP + b"    EQ2[0]\n"),
     map_refused("a map error comes before the operands'", ["1", "3", "-fe_reg_read", "g"],
                 '"volatil" is not an attribute of a register (volatile, rclr, ro)', 1,
                 b"0x1F LINE_STATUS volatil\n"),
     map_refused("a map without a register", ["1", "3", "-fe_reg_read", "1f"], "the map holds no register",
                 map_text=b"# nothing yet\n"),
+    # A word of the map quoted in a message cannot move the cursor.
+    map_refused("a refused map word shows its control bytes", ["1", "3", "-fe_reg_read", "1f"],
+                '"LINE\\x1B[2J": a name holds only letters, digits and _', 1, b"0x1F LINE\x1b[2J volatile\n"),
 ]
 
 GROUPS = {"map": MAP_CASES}

@@ -3,18 +3,21 @@
 the exact bytes of both streams, the exit status and the card's call trace
 with a table of cases.
 
-usage: run_cases.py GROUP [EMULATOR...] TOOL
+usage: run_cases.py GROUP[/CASE] [EMULATOR...] TOOL
 
-EMULATOR is the command that runs a cross-built TOOL (wine64, qemu-i386).
+EMULATOR is the command that runs a cross-built TOOL (wine64, qemu-i386);
+CASE, when given, is the one case of the group to run.
 """
 
 import os
+import re
 import resource
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import traceback
 
 import cases
 import disturb_cases
@@ -34,30 +37,49 @@ class Runner:
         self.windows = command[-1].lower().endswith(".exe")
         self.wine32 = any(part.endswith("/wine32") for part in command[:-1])
         self.shared = None  # a copy of the tool that other users can run
+        # What the command calls itself in its messages: feregtool-sim, or
+        # on Windows simulated-card\feregtool.exe, feregtool.
+        self.name = os.path.basename(command[-1]).removesuffix(".exe").encode()
 
     def shared_copy(self):
-        """A copy of the tool and of the card library it loads, in a folder
-        that any user may enter, made once: a clone may lie in a folder that
-        another user cannot enter (as root's /root). Returns the command that
-        runs it and the folder its library is in."""
+        """A copy of the tool and of the card library it loads, laid out as
+        they are installed, in a folder that any user may enter, made once:
+        a clone may lie in a folder that another user cannot enter (as
+        root's /root). Returns the command that runs it and the folder."""
         if self.shared is None:
             folder = tempfile.mkdtemp(prefix="feregtool-shared-")
             os.chmod(folder, 0o755)
-            out = subprocess.run(self.command + ["--version"], stdout=subprocess.PIPE, check=True).stdout
-            library = out.decode().split("card library: ")[1].strip()
-            shutil.copy(library, folder)
-            tool = os.path.join(folder, os.path.basename(self.command[-1]))
+            library = os.path.join(folder, "lib", "feregtool-sim")
+            os.makedirs(library)
+            os.mkdir(os.path.join(folder, "bin"))
+            for part in ("lib", "lib/feregtool-sim", "bin"):
+                os.chmod(os.path.join(folder, part), 0o755)
+            shutil.copy(self.card_library(), library)
+            tool = os.path.join(folder, "bin", os.path.basename(self.command[-1]))
             shutil.copy(self.command[-1], tool)
             self.shared = (self.command[:-1] + [tool], folder)
         return self.shared
 
     def card_library(self):
         """The card library that the build's tool should load: the build's
-        own simulated card, never another libvelkaro of the system."""
+        own simulated card, never another library of the system."""
         tool = self.command[-1]
         if self.windows:
-            return self.host_path(os.path.join(os.path.dirname(tool), "libvelkaro.dll"))
-        return os.path.realpath(os.path.join(os.path.dirname(tool), "..", "card_sim", "libvelkaro.so"))
+            return self.host_path(os.path.join(os.path.dirname(tool), "velkaro-sim.dll"))
+        return os.path.realpath(os.path.join(os.path.dirname(tool), "..", "lib", "feregtool-sim",
+                                             "libvelkaro-sim.so"))
+
+    def as_written(self, text):
+        """The command's output with its own name where the tables write
+        feregtool; a message that names feregtool when the command is
+        feregtool-sim is kept apart, so that it fails its case."""
+        if self.name == b"feregtool":
+            return text
+        # A message's prefix, the version line, the pointer to the help.
+        text = re.sub(rb"(?m)^feregtool(: | (?=[0-9]))", rb"NAMED feregtool\1", text)
+        text = text.replace(b"see feregtool --help", b"see NAMED feregtool --help")
+        text = re.sub(rb"(?m)^" + re.escape(self.name) + rb"(: | (?=[0-9]))", rb"feregtool\1", text)
+        return text.replace(b"see " + self.name + b" --help", b"see feregtool --help")
 
     def remove_shared_copy(self):
         if self.shared is not None:
@@ -122,8 +144,7 @@ class Runner:
         as_user = [] if user is None else ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
         command = self.command
         if user is not None:
-            command, library_folder = self.shared_copy()
-            env = dict(env, LD_LIBRARY_PATH=library_folder)
+            command = self.shared_copy()[0]
         source = subprocess.DEVNULL
         if stdin is not None:
             source = tempfile.TemporaryFile()
@@ -141,8 +162,9 @@ class Runner:
                 pipe_end.close()
         return proc, out, err
 
-    @staticmethod
-    def finish(started, timeout=120):
+    def finish(self, started, timeout=120, as_is=False):
+        """The run's standard output, standard error and status; as_is
+        keeps the command's own name in them."""
         proc, out, err = started
         try:
             status = proc.wait(timeout=timeout)
@@ -161,7 +183,9 @@ class Runner:
         err.close()
         if out is err:
             texts[1] = b""
-        return texts[0], texts[1], status
+        if as_is:
+            return texts[0], texts[1], status
+        return self.as_written(texts[0]), self.as_written(texts[1]), status
 
     def emulator_failed(self, err, status):
         """Whether wine itself failed before the program could run: under
@@ -169,9 +193,9 @@ class Runner:
         never prints such a line."""
         return self.windows and status != 0 and err.startswith(b"wine client error")
 
-    def run(self, args, env, **options):
+    def run(self, args, env, as_is=False, **options):
         for _ in range(3):
-            out, err, status = self.finish(self.start(args, env, **options))
+            out, err, status = self.finish(self.start(args, env, **options), as_is=as_is)
             if not self.emulator_failed(err, status):
                 break
             print(f"  (wine failed to start {args}, run again: {err!r})")
@@ -249,12 +273,18 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    group, command = argv[1], argv[2:]
+    group, _, case_name = argv[1].partition("/")
+    command = argv[2:]
     runner = Runner(command)
     selected = GROUPS.get(group)
     if selected is None:
         print(f"no group {group!r}; groups: {', '.join(GROUPS)}", file=sys.stderr)
         return 2
+    if case_name:
+        selected = [case for case in selected if case.name == case_name]
+        if not selected:
+            print(f"no case {case_name!r} in group {group!r}", file=sys.stderr)
+            return 2
 
     passed = failed = skipped = 0
     try:
@@ -282,6 +312,8 @@ def run_group(runner, selected):
                 problems = case.check(runner, work)
             else:
                 problems = check_case(runner, case, work)
+        except Exception:  # a check that meets what it did not expect fails its case
+            problems = [traceback.format_exc()]
         finally:
             shutil.rmtree(work, ignore_errors=True)
         if problems:

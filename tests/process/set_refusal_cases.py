@@ -117,7 +117,7 @@ def endless_input_is_refused_at_once(runner, work):
     finally:
         writer.kill()
         writer.wait()
-    if (out, err, proc.returncode) != (b"", b"feregtool: -:1048577: more than 1048576 lines\n", 2):
+    if (out, runner.as_written(err), proc.returncode) != (b"", b"feregtool: -:1048577: more than 1048576 lines\n", 2):
         problems.append(f"endless comments: {short(out)} {short(err)} status {proc.returncode}")
     if time.monotonic() - started > 30:
         problems.append(f"took {time.monotonic() - started:.1f} s")

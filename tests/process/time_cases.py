@@ -7,7 +7,9 @@ import re
 import signal
 import time
 
-from cases import Case, closed, dump_table, card, opened, read_line, read_trace, refusal, usage
+import subprocess
+
+from cases import Case, closed, dump_table, card, lost, opened, read_line, read_trace, refusal, trace_lines, usage
 from map_cases import FE_MAP, MAP, fields
 
 
@@ -37,11 +39,6 @@ def setup(runner, work, map_file=False):
     env = runner.env(os.path.join(work, "state"), trace, {})
     quiet = runner.env(os.path.join(work, "state"), None, {})
     return trace, env, quiet
-
-
-def trace_lines(trace):
-    with open(trace, "rb") as f:
-        return f.read().decode().splitlines()
 
 
 def wait_matches_after_a_change(runner, work):
@@ -227,9 +224,13 @@ def wait_interrupted(sig):
     return check
 
 
-def watch_interrupted(runner, work):
+def watch_interrupted(sig):
+    return lambda runner, work: watch_interrupted_by(runner, work, sig)
+
+
+def watch_interrupted_by(runner, work, sig):
     problems, out, err, status, lines = interrupted(runner, work, ["1", "3", "-fe_reg_watch", "20", "20", "0s", "1ms"],
-                                                    signal.SIGINT)
+                                                    sig)
     text = out.decode().replace("\r\n", "\n")
     if re.fullmatch(re.escape(dump_table(0x20, 0x20, card()).decode()) + r"FE WATCH Registers=1 Sweeps=\d+ Changes=0\n",
                     text) is None or (err, status) != (b"", 0):
@@ -245,7 +246,111 @@ def watch_interrupted(runner, work):
 TIME_CASES += [
     Case("a wait stopped by SIGINT closes the channel", [], check=wait_interrupted(signal.SIGINT), needs=("signals",)),
     Case("a wait stopped by SIGTERM closes the channel", [], check=wait_interrupted(signal.SIGTERM), needs=("posix",)),
-    Case("a watch stopped by SIGINT closes the channel", [], check=watch_interrupted, needs=("signals",)),
+    Case("a watch stopped by SIGINT closes the channel", [], check=watch_interrupted(signal.SIGINT),
+         needs=("signals",)),
+    # The terminal closed: as interrupted, with the summary and the close.
+    Case("a wait stopped by SIGHUP closes the channel", [], check=wait_interrupted(signal.SIGHUP), needs=("posix",)),
+    Case("a watch stopped by SIGHUP closes the channel", [], check=watch_interrupted(signal.SIGHUP),
+         needs=("posix",)),
+]
+
+def watch_whose_reader_leaves(runner, work):
+    """A watch piped to a reader that reads the table and leaves (as head
+    does); then another run changes a register. The watch ends by itself,
+    soon, with no read after the one whose line was lost, the channel
+    closed, status 1 and the reason on standard error."""
+    trace, env, quiet = setup(runner, work)
+    # Standard error to a file: under wine the server inherits the streams,
+    # and a pipe would stay open after the run.
+    with open(os.path.join(work, "err"), "w+b") as err_file:
+        proc = subprocess.Popen(runner.command + ["1", "3", "-fe_reg_watch", "20", "2f", "0s", "5ms"],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err_file,
+                                env=env, cwd=work)
+        problems = []
+        table = [proc.stdout.readline() for _ in range(3)]
+        if b"".join(table).replace(b"\r\n", b"\n") != dump_table(0x20, 0x2F, card()):
+            problems.append(f"table: {table}")
+        if not wait_for_reads(trace, 3 * 16):
+            problems.append("the watch never swept")
+        proc.stdout.close()
+        runner.run(["1", "3", "-fe_reg_write", "21", "7"], quiet)
+        try:
+            status = proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            return problems + ["the watch went on after its reader had gone"]
+        err_file.seek(0)
+        err = err_file.read()
+    # Windows learns of the gone reader from the line it fails to print.
+    want = lost("Invalid argument" if runner.windows else "Broken pipe")
+    if (runner.as_written(err), status) != (runner.expected_text(want), 1):
+        problems.append(f"{err!r}, status {status}")
+    lines = trace_lines(trace)
+    changed = read_trace(1, 3, 0x21, 0, 7)
+    last_read = [line for line in lines if "fe_reg_read" in line][-1]
+    if lines[-1] != closed(1, 3) or (changed in lines and last_read != changed):
+        problems.append(f"trace: reads until the gone reader was known, then the close: {lines[-3:]}")
+    return problems
+
+
+def latch_reads(runner, work, args, clear_after):
+    """A wait on the alarm latch, which a read clears on a real card and
+    here reads 41 until another run clears it after clear_after polls (or
+    never): each read that shows a bit is printed, then the last as ever."""
+    trace, env, quiet = setup(runner, work, map_file=True)
+    runner.run(["1", "3", "-fe_reg_write", "30", "41"], quiet)
+    started = runner.start(MAP + ["1", "3", "-fe_reg_wait", "ALARM_LATCH.LOS_SEEN"] + args, env, cwd=work)
+    problems = []
+    if clear_after is not None:
+        if not wait_for_reads(trace, clear_after):
+            problems.append("the wait never polled")
+        runner.run(["1", "3", "-fe_reg_write", "30", "0"], quiet)
+    out, err, status = runner.finish(started, timeout=180)
+    reads = [line for line in trace_lines(trace) if "fe_reg_read" in line]
+    shown = reads.count(read_trace(1, 3, 0x30, 0, 0x41))
+    want = (read_line(0x30, 0x41) + fields("ALARM_LATCH LOS_SEEN=1")) * shown
+    if clear_after is not None:
+        want += read_line(0x30, 0) + fields("ALARM_LATCH LOS_SEEN=0")
+    if out != runner.expected_text(want) or shown < 2:
+        problems.append(f"{shown} reads that showed the latch, stdout {out!r}")
+    return problems, err, status
+
+
+def latch_cleared_meanwhile(runner, work):
+    problems, err, status = latch_reads(runner, work, ["0", "120s", "20ms"], 3)
+    return problems + ([] if (err, status) == (b"", 0) else [f"{err!r} status {status}"])
+
+
+def latch_never_cleared(runner, work):
+    problems, err, status = latch_reads(runner, work, ["0", "300ms", "50ms"], None)
+    if status != 3 or re.fullmatch(rb"Error, wait Reg=0x0030 Data=41 Expected=00 Mask=01 after \d+ ms\r?\n", err) is None:
+        problems.append(f"{err!r} status {status}")
+    return problems
+
+
+# A read of a read-clear register that shows a bit has cleared it: a wait
+# prints it, or the alarm it showed would never be seen.
+TIME_CASES += [
+    Case("a wait on a read-clear register prints each read that shows a bit", [], check=latch_cleared_meanwhile),
+    Case("a wait on a read-clear register that times out prints them all", [], check=latch_never_cleared),
+    Case("a wait on a read-clear register that matches at once prints one read",
+         MAP + ["1", "3", "-fe_reg_wait", "alarm_latch.los_seen", "0", "5s"], files={"fe.map": FE_MAP},
+         out=read_line(0x30, 0) + fields("ALARM_LATCH LOS_SEEN=0"),
+         trace=[opened(1, 3), read_trace(1, 3, 0x30, 0, 0), closed(1, 3)]),
+]
+
+
+# Output that nobody reads stops a run over time as it stops any other.
+TIME_CASES += [
+    # A pipe whose reader has gone is known without writing to it, where
+    # the system tells (on Windows only a write tells).
+    Case("a wait whose reader has gone reads nothing", ["1", "3", "-fe_reg_wait", "20", "1", "1", "120s"],
+         stdout="gone", err=lost("Broken pipe"), status=1, trace=[opened(1, 3), closed(1, 3)], needs=("posix",)),
+    Case("a watch to a full device ends after its first sweep", ["1", "3", "-fe_reg_watch", "20", "21", "0s"],
+         stdout="full", err=lost("No space left on device"), status=1,
+         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), read_trace(1, 3, 0x21, 0, 0), closed(1, 3)]),
+    Case("a watch whose reader leaves ends", [], check=watch_whose_reader_leaves),
 ]
 
 GROUPS = {"time": TIME_CASES}

@@ -29,9 +29,11 @@ check "first run builds, then reads" "$?:$out" "0:$want"
 out=$("$scratch/scripts/feregtool" 1 3 -fe_reg_read 1f 2>"$scratch/second.err")
 check "second run reads" "$?:$out" "0:$want"
 check "second run says nothing of the build" "$(cat "$scratch/second.err")" ""
-out=$("$scratch/scripts/feregtool" --version 2>/dev/null)
-check "the quick start runs on the simulated card" "$out" "feregtool $(sed -n 's/^  VERSION //p' "$scratch/CMakeLists.txt")
-card library: $(realpath "$scratch/build/tool/card_sim/libvelkaro.so")"
+# On the simulated card, whatever the library search path holds: here the
+# build's own stand-in for a card library, as a maker's folder would.
+out=$(LD_LIBRARY_PATH=$scratch/build/tool/card_access/link-only "$scratch/scripts/feregtool" --version 2>/dev/null)
+check "the quick start runs on the simulated card" "$out" "feregtool-sim $(sed -n 's/^  VERSION //p' "$scratch/CMakeLists.txt")
+card library: $(realpath "$scratch/build/tool/lib/feregtool-sim/libvelkaro-sim.so")"
 
 # Not root: the missing package is named, with the command to run as root.
 as_user=()
@@ -43,5 +45,30 @@ err=$("${as_user[@]}" bash -c '. "$1/scripts/need-packages.sh"; need_packages fe
     sh "$scratch" 2>&1 >/dev/null)
 check "a user who is not root is told to install as root" "$err" \
     $'Missing Debian packages; install them as root with:\n  apt-get install feregtool-no-such-package'
+
+# As root, an install that would remove a package the machine has is not
+# made: apt-get here is a stand-in that says it would remove one, and notes
+# any install that is not a simulation.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir "$scratch/fake"
+    printf '#!/bin/sh\nexit 1\n' >"$scratch/fake/dpkg-query"
+    cat >"$scratch/fake/apt-get" <<'FAKE'
+#!/bin/sh
+case " $* " in
+*" -s "*) echo "Remv qemu-user-binfmt [1:7.2+dfsg-7+deb12u18]"; echo "Inst qemu-user-static" ;;
+*" update "*) ;;
+*) echo "$*" >>"${0%/*}/installed" ;;
+esac
+FAKE
+    chmod +x "$scratch/fake/dpkg-query" "$scratch/fake/apt-get"
+    err=$(PATH=$scratch/fake:$PATH bash -c '. "$1/scripts/need-packages.sh"; need_packages qemu-user-static' \
+        sh "$scratch" 2>&1 >/dev/null)
+    check "an install that would remove a package stops" "$?:$err" \
+        "1:Installing qemu-user-static would remove qemu-user-binfmt, which this machine has;
+nothing was installed. Remove it yourself if you can do without it, then run this again."
+    check "and installs nothing" "$(cat "$scratch/fake/installed" 2>/dev/null)" ""
+else
+    skip "an install that would remove a package stops" "needs root"
+fi
 
 check_summary

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "register_map.h"
 #include "same_request.h"
 
 namespace
@@ -20,12 +21,12 @@ struct Outcome {
 const char sentinel_file[] = "untouched";
 const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7, 7, 7};
 
-Outcome classify(std::vector<const char *> args)
+Outcome classify(std::vector<const char *> args, const register_map *map = nullptr)
 {
     args.insert(args.begin(), "feregtool");
     Outcome o{-1, untouched, {-1, nullptr, nullptr, nullptr, nullptr, 0}};
-    o.code = read_command_line(static_cast<int>(args.size()), args.data(), nullptr, &o.request,
-                               &o.refusal);
+    o.code =
+        read_command_line(static_cast<int>(args.size()), args.data(), map, &o.request, &o.refusal);
     return o;
 }
 
@@ -298,6 +299,114 @@ TEST(ReadCommandLine, HelpAndVersionOnlyAsArgumentOne)
         Outcome o = classify(c.args);
         EXPECT_EQ(o.code, c.code) << c.args[0];
         EXPECT_TRUE(same_request(o.request, untouched));
+    }
+}
+
+// A map of two registers, read as a run reads one.
+const register_map &small_map()
+{
+    static register_map map;
+    static int read = 0;
+    if (!read) {
+        FILE *f = tmpfile();
+        fputs("0x001F LINE_STATUS volatile\n    LOS[7]\n    CODE[3:0] 0=none 2=b8zs\n"
+              "0x0030 ALARM_LATCH rclr\n    LOS_SEEN[0] w1c\n",
+              f);
+        rewind(f);
+        text_error error{};
+        read = read_register_map(f, -1, &map, &error) == 0;
+        fclose(f);
+        map.file = "small.map";
+    }
+    return map;
+}
+
+// A command line after --map small.map, and the request it forms.
+struct MapRequest {
+    std::vector<const char *> args;
+    fe_reg_req want;
+};
+
+// A command line after --map small.map, and the argument its refusal names
+// (in argv, --map and its file included) with what was expected there.
+struct MapRefusal {
+    std::vector<const char *> args;
+    const char *expected;
+    int argument;
+};
+
+fe_reg_req read_of(uint32_t reg)
+{
+    fe_reg_req want{};
+    want.op = op_read;
+    want.do_read = 1;
+    want.read_reg = reg;
+    want.span = 1;
+    want.chan = 3;
+    return want;
+}
+
+Outcome classify_with(const std::vector<const char *> &after, const register_map &map,
+                      std::string *line)
+{
+    std::vector<const char *> args = {"--map", "small.map"};
+    args.insert(args.end(), after.begin(), after.end());
+    for (const char *arg : after)
+        *line += std::string(arg) + " ";
+    return classify(args, &map);
+}
+
+// With a map: names in any case wherever a register goes, REG.FIELD with a
+// value by number or by name, and every way to get one wrong.
+TEST(ReadCommandLine, WithAMap)
+{
+    const register_map &map = small_map();
+    ASSERT_EQ(map.count, 2U);
+    fe_reg_req wait = masked_request(op_wait, 0x30, 0, 1);
+    wait.duration = 5000;
+    wait.interval = 10;
+    const MapRequest requests[] = {
+        {{"1", "3", "-fe_reg_read", "line_status"}, read_of(0x1F)},
+        {{"1", "3", "-fe_reg_read", "0x1f"}, read_of(0x1F)},
+        {{"1", "3", "-fe_reg_read", "21"}, read_of(0x21)},
+        {{"1", "3", "-fe_reg_modify", "Line_Status.code", "B8ZS"},
+         masked_request(op_modify, 0x1F, 0x02, 0x0F)},
+        {{"1", "3", "-fe_reg_verify", "1f.los", "1"}, masked_request(op_verify, 0x1F, 0x80, 0x80)},
+        {{"1", "3", "-fe_reg_verify", "alarm_latch", "1", "1"},
+         masked_request(op_verify, 0x30, 1, 1)},
+        {{"1", "3", "-fe_reg_wait", "ALARM_LATCH.LOS_SEEN", "0", "5s"}, wait},
+    };
+    for (const auto &c : requests) {
+        std::string line;
+        Outcome o = classify_with(c.args, map, &line);
+        EXPECT_EQ(o.code, command_request) << line;
+        EXPECT_TRUE(same_request(o.request, c.want)) << line;
+    }
+    const MapRefusal refusals[] = {
+        // The field form without its value: never read past the arguments.
+        {{"1", "3", "-fe_reg_verify", "LINE_STATUS.LOS"}, "value", 7},
+        {{"1", "3", "-fe_reg_modify", "LINE_STATUS.LOS"}, "value", 7},
+        {{"1", "3", "-fe_reg_wait", "LINE_STATUS.LOS"}, "value", 7},
+        {{"1", "3", "-fe_reg_wait", "LINE_STATUS.LOS", "1"}, "timeout", 8},
+        {{"1", "3", "-fe_reg_verify", "LINE_STATUS.LOS", "1", "80"}, "mask", 8},
+        {{"1", "3", "-fe_reg_read", "LIN_STATUS"}, "register", 6},
+        {{"1", "3", "-fe_reg_modify", "LINE_STATUS.AIS", "1"}, "field", 6},
+        {{"1", "3", "-fe_reg_modify", "NOPE.LOS", "1"}, "register", 6},
+        {{"1", "3", "-fe_reg_modify", ".LOS", "1"}, "register", 6},
+        {{"1", "3", "-fe_reg_modify", "LINE_STATUS.", "1"}, "field", 6},
+        {{"1", "3", "-fe_reg_modify", "LINE_STATUS.CODE", "10"}, "value", 7},
+        {{"1", "3", "-fe_reg_modify", "LINE_STATUS.CODE", "hdb3"}, "value", 7},
+        // An option of the tool after the span is refused, never ignored.
+        {{"1", "3", "-fe_reg_read", "1f", "--map", "other.map"}, "option", 7},
+        {{"1", "3", "-fe_reg_read", "1f", "--map=other.map"}, "option", 7},
+    };
+    for (const auto &c : refusals) {
+        std::string line;
+        Outcome o = classify_with(c.args, map, &line);
+        EXPECT_EQ(o.code, command_not_understood) << line;
+        EXPECT_TRUE(same_request(o.request, untouched)) << line;
+        EXPECT_EQ(o.refusal.argument, c.argument) << line;
+        EXPECT_STREQ(o.refusal.expected, c.expected) << line;
     }
 }
 

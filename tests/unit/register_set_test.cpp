@@ -43,6 +43,7 @@ struct ReadCase {
     const char *name;
     std::string text;
     std::vector<Entry> want;
+    bool saved = false; // it begins with save's header, which a load goes by
 };
 
 TEST(ReadRegisterSet, ReadsRegistersInTheFilesOrder)
@@ -52,7 +53,8 @@ TEST(ReadRegisterSet, ReadsRegistersInTheFilesOrder)
         {"saved form",
          "# feregtool 1.1.0 span 1 chan 3 registers 0x001C-0x001D\n0x001C 0x0A\n"
          "0x001D 0x00\n",
-         {{0x1C, 0x0A, 2}, {0x1D, 0x00, 3}}},
+         {{0x1C, 0x0A, 2}, {0x1D, 0x00, 3}},
+         true},
         {"CRLF", "0x1C 0x0A\r\n0x1D 0xff\r\n", {{0x1C, 0x0A, 1}, {0x1D, 0xFF, 2}}},
         {"CRLF on the last line only", "1 2\n3 4\r\n", {{1, 2, 1}, {3, 4, 2}}},
         {"CR ending the last line", "1 2\r", {{1, 2, 1}}},
@@ -68,12 +70,14 @@ TEST(ReadRegisterSet, ReadsRegistersInTheFilesOrder)
          {{1, 2, 2}}},
         {"a saved set whole",
          SAVED_HEADER "0x001C 0x0A\n0x001D 0x00\n# 0x001E read failed -5\n0x001F 0x01\n",
-         {{0x1C, 0x0A, 2}, {0x1D, 0x00, 3}, {0x1F, 0x01, 5}}},
+         {{0x1C, 0x0A, 2}, {0x1D, 0x00, 3}, {0x1F, 0x01, 5}},
+         true},
         {"a saved set with a byte-order mark, blank lines, comments and CRLF",
          "\xEF\xBB\xBF" SAVED_HEADER_CRLF
          "\r\n# kept from channel 1/3\r\n0x1c 0xa # note\r\n0x1D 0x00\r\n"
          "# 0x001E not read\r\n0x1F 1\r\n\r\n",
-         {{0x1C, 0x0A, 4}, {0x1D, 0x00, 5}, {0x1F, 0x01, 7}}},
+         {{0x1C, 0x0A, 4}, {0x1D, 0x00, 5}, {0x1F, 0x01, 7}},
+         true},
         {"a header edited away is a set written by hand",
          "# feregtool 1.1.0 span 1 chan 3 registers 0x001C-0x001F, edited\n0x1D 0x00",
          {{0x1D, 0, 2}}},
@@ -83,12 +87,14 @@ TEST(ReadRegisterSet, ReadsRegistersInTheFilesOrder)
         {"the last register of all",
          "# feregtool 1.1.0 span 1 chan 3 registers 0xFFFFFFFF-0xFFFFFFFF\n"
          "0xFFFFFFFF 0x01\n",
-         {{0xFFFFFFFF, 1, 2}}},
+         {{0xFFFFFFFF, 1, 2}},
+         true},
     };
     for (const auto &c : cases) {
         std::vector<Entry> got;
         text_error error{};
         ASSERT_EQ(read_text(c.text, &got, &error), 0) << c.name << ": " << error.why;
+        EXPECT_EQ(set.saved != 0, c.saved) << c.name;
         ASSERT_EQ(got.size(), c.want.size()) << c.name;
         for (size_t i = 0; i < got.size(); i++) {
             EXPECT_EQ(got[i].reg, c.want[i].reg) << c.name;
@@ -112,6 +118,9 @@ TEST(ReadRegisterSet, NamesTheFirstLineInError)
         {"1c 0a 0b 1\n", 1, "more than a register, its byte and its mask"},
         {"1c 0a 100\n", 1, "the mask is above 0xFF"},
         {"1c 0a -1\n", 1, "the mask is negative"},
+        // A line that compares no bit would match any card.
+        {"1 2\n1c 0a 0\n", 2, "the mask checks no bit"},
+        {"1c 0a 0x00 # nothing\n", 1, "the mask checks no bit"},
         {"1c 0a 0g\n", 1, "the mask is not a hexadecimal number"},
         {"1c 100\n", 1, "the byte is above 0xFF"},
         {"1c 123456789\n", 1, "the byte is above 0xFF"},
@@ -212,8 +221,8 @@ TEST(ReadRegisterSet, ReadsAMaskWhereALineGivesOne)
 {
     std::vector<Entry> got;
     text_error error{};
-    ASSERT_EQ(read_text("1f 80 80\n20 5a\n21 0x1 +0Xf # low nibble\n22 0 0\n", &got, &error), 0);
-    const uint8_t masks[] = {0x80, 0xFF, 0x0F, 0x00};
+    ASSERT_EQ(read_text("1f 80 80\n20 5a\n21 0x1 +0Xf # low nibble\n22 0 01\n", &got, &error), 0);
+    const uint8_t masks[] = {0x80, 0xFF, 0x0F, 0x01};
     ASSERT_EQ(got.size(), 4U);
     for (uint32_t i = 0; i < 4; i++)
         EXPECT_EQ(set.entries[i].mask, masks[i]) << i;

@@ -6,8 +6,8 @@
 #   KERNEL32.dll    part of every Windows process
 #   msvcrt.dll      the C runtime that MinGW builds against, part of Windows
 #   libvelkaro.dll  the card library: the maker's, which its driver package
-#                   installs, or the simulated card beside the simulated
-#                   command
+#                   installs
+#   velkaro-sim.dll the simulated card, beside the simulated command
 # Nothing else is allowed: MinGW's own runtime (libgcc_s_*.dll,
 # libstdc++-6.dll, libwinpthread-1.dll) is on no clean machine, so it must
 # be linked in.
@@ -19,7 +19,7 @@ trap 'rm -rf "$scratch"' EXIT
 passed=0 failed=0
 
 check_folder() { # WHAT FOLDER
-    local what=$1 folder=$2 binary dll dir found=0 bad
+    local what=$1 folder=$2 binary dll dir found=0 bad card cards wrong
     while IFS= read -r -d '' binary; do
         found=1
         dir=$(dirname "$binary")
@@ -30,9 +30,23 @@ check_folder() { # WHAT FOLDER
             *) [ -n "$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit)" ] || bad+=("$dll") ;;
             esac
         done < <("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
-        if [ ${#bad[@]} -eq 0 ]; then
+        # Each command imports its own card library and never the other's.
+        case ${binary#"$folder"/} in
+        feregtool.exe) card=libvelkaro.dll ;;
+        simulated-card/feregtool.exe) card=velkaro-sim.dll ;;
+        *) card= ;;
+        esac
+        wrong=
+        if [ -n "$card" ]; then
+            cards=$("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: \(.*velkaro.*\)/\1/p' | tr '\n' ' ')
+            [ "$cards" = "$card " ] || wrong="imports the card libraries ${cards:-(none) }rather than $card"
+        fi
+        if [ ${#bad[@]} -eq 0 ] && [ -z "$wrong" ]; then
             passed=$((passed + 1))
             echo "ok   $what ${binary#"$folder"/}"
+        elif [ -n "$wrong" ]; then
+            failed=$((failed + 1))
+            echo "FAIL $what ${binary#"$folder"/} $wrong"
         else
             failed=$((failed + 1))
             echo "FAIL $what ${binary#"$folder"/} imports ${bad[*]}, which is neither part of Windows nor beside it"

@@ -3,7 +3,7 @@
 # feregtool.exe at the top with the README and the licence and no card
 # library, which it loads as Windows finds it (without one it fails with the
 # system's missing-library error, never with a result); simulated-card\ with
-# a feregtool.exe and the simulated card's libvelkaro.dll, which that copy
+# a feregtool.exe and the simulated card's velkaro-sim.dll, which that copy
 # loads (--version names it) and answers from.
 # usage: check_zip.sh EMULATOR CMAKE CPACK BUILD_DIR VERSION
 set -u
@@ -16,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/zip"
 (cd "$scratch/zip" && "$cmake" -E tar xf "$scratch"/package/*.zip) || exit 1
 check "the zip's files" "$(cd "$scratch/zip" && find . -type f | sort | tr '\n' ' ')" \
-    "./LICENSE ./README.md ./feregtool.exe ./simulated-card/feregtool.exe ./simulated-card/libvelkaro.dll "
+    "./LICENSE ./README.md ./feregtool.exe ./simulated-card/feregtool.exe ./simulated-card/velkaro-sim.dll "
 
 winpath() { echo "Z:${1//\//\\}"; }
 run() { # PROGRAM ARGS...: standard output, then "status N"
@@ -25,7 +25,7 @@ run() { # PROGRAM ARGS...: standard output, then "status N"
 }
 sim=$scratch/zip/simulated-card/feregtool.exe
 check "simulated-card\\feregtool.exe --version" "$(WINEDEBUG=-all run "$sim" --version)" "feregtool $version
-card library: $(winpath "$scratch/zip/simulated-card/libvelkaro.dll")
+card library: $(winpath "$scratch/zip/simulated-card/velkaro-sim.dll")
 status 0"
 check "simulated-card\\feregtool.exe read" "$(WINEDEBUG=-all run "$sim" 1 3 -fe_reg_read 1f)" "
 FE READ Reg=0x001F Data=00
