@@ -2,8 +2,9 @@
 # simulated card.
 # Span, channel and value are numbers only the card knows; the keyword after
 # span and channel is the one word there is to offer, then a file name after
-# the keywords that read a register set, and a first word that begins with
-# two dashes asks for help, the version or a map. With --map MAP on the
+# the keywords that read a register set or a sequence, and a word that
+# begins with two dashes where the span goes asks for help, the version, a
+# map or a dry run. With --map MAP on the
 # line, a register may be named: its names are offered where a register
 # goes, and NAME.FIELD after a register's name for modify and verify.
 _feregtool_map_words()
@@ -23,41 +24,51 @@ _feregtool_map_words()
 _feregtool()
 {
     COMPREPLY=()
-    local word=${COMP_WORDS[COMP_CWORD]}
-    local base=0 map=
-    # --map FILE, or --map=FILE, which bash may split at the '='.
-    if [[ ${COMP_WORDS[1]-} == --map && ${COMP_WORDS[2]-} == = ]]; then
-        base=3 map=${COMP_WORDS[3]-}
-    elif [[ ${COMP_WORDS[1]-} == --map ]]; then
-        base=2 map=${COMP_WORDS[2]-}
-    elif [[ ${COMP_WORDS[1]-} == --map=* ]]; then
-        base=1 map=${COMP_WORDS[1]#--map=}
-    fi
-    if ((COMP_CWORD <= base)); then
+    local word=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]-}
+    local base=0 map= i=1
+    # The options before the span, in any order: --map FILE, or --map=FILE,
+    # which bash may split at the '=', and --dry-run.
+    while ((i < COMP_CWORD)); do
+        case ${COMP_WORDS[i]} in
+        --dry-run) i=$((i + 1)) ;;
+        --map)
+            if [[ ${COMP_WORDS[i + 1]-} == = ]]; then
+                map=${COMP_WORDS[i + 2]-} i=$((i + 3))
+            else
+                map=${COMP_WORDS[i + 1]-} i=$((i + 2))
+            fi ;;
+        --map=*) map=${COMP_WORDS[i]#--map=} i=$((i + 1)) ;;
+        *) break ;;
+        esac
+        base=$((i - 1))
+    done
+    if [[ $previous == --map || ($previous == = && ${COMP_WORDS[COMP_CWORD - 2]-} == --map) ]] &&
+        ((COMP_CWORD <= base + 1)); then
         # The map's own file name.
-        if ((COMP_CWORD > 1)) && [[ $word != = ]]; then
-            compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -f -- "$word")
-        elif [[ $COMP_CWORD -eq 1 && $word == --* ]]; then
-            mapfile -t COMPREPLY < <(compgen -W '--help --version --map' -- "$word")
-        fi
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$word")
+        return
+    fi
+    if ((COMP_CWORD > base + 1 && COMP_CWORD <= base)); then
         return
     fi
     local at=$((COMP_CWORD - base)) keyword=${COMP_WORDS[base + 3]-}
     if [[ $at -eq 3 ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-fe_reg_read -fe_reg_write -fe_reg_dump
             -fe_reg_modify -fe_reg_save -fe_reg_compare -fe_reg_load -fe_reg_verify
-            -fe_reg_wait -fe_reg_watch' -- "$word")
-    elif [[ ($at -eq 4 && $keyword == @(-fe_reg_compare|-fe_reg_load)) ||
+            -fe_reg_wait -fe_reg_watch -fe_reg_run' -- "$word")
+    elif [[ ($at -eq 4 && $keyword == @(-fe_reg_compare|-fe_reg_load|-fe_reg_run)) ||
         ($at -eq 2 && -n $map && ${COMP_WORDS[base + 1]} == --decode) ]]; then
         # As bash does for file names: folders get their slash, and odd
         # characters are quoted.
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$word")
-    elif [[ $at -eq 1 && -n $map && $word == --* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--decode --help --version' -- "$word")
-    elif [[ $at -eq 1 && $word == --* && $base -eq 0 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--help --version --map' -- "$word")
+    elif [[ $at -eq 1 && $word == --* ]]; then
+        # The options not given yet; --help and --version where the span goes.
+        local offered=(--help --version)
+        [[ -n $map ]] && offered+=(--decode) || offered+=(--map)
+        [[ " ${COMP_WORDS[*]:1:base} " == *" --dry-run "* ]] || offered+=(--dry-run)
+        mapfile -t COMPREPLY < <(compgen -W "${offered[*]}" -- "$word")
     elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch)) ||
         ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch))) ]]; then
         if [[ $word == *.* && $at -eq 4 && $keyword == -fe_reg_@(modify|verify|wait) ]]; then

@@ -38,6 +38,9 @@ void sleep_ms(uint32_t ms)
 
 void catch_interrupt()
 {
+    // Once a run: a sequence catches it for all its steps.
+    if (stop_event != nullptr)
+        return;
     stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(note_stop, TRUE);
 }

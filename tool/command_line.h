@@ -1,59 +1,63 @@
-// Reading the argument vector into a register request.
+// Reading the command line: the tool's options, span and channel, and the
+// step that the rest of it names; and, before the card, the map, the
+// sequence and every set that it names, each read whole and checked.
 #ifndef COMMAND_LINE_H
 #define COMMAND_LINE_H
 
 #include <cstdint>
 
 #include "fe_reg.h"
+#include "refusal.h"
 #include "register_map.h"
 
-enum {
-    command_request = 0,   // *request, *span and *chan are filled in
-    command_too_short = 1, // fewer than three arguments after the program name
-    command_not_understood = 2,
-    command_help = 3,           // argument 1 is --help, -h or /?
-    command_version = 4,        // argument 1 is --version
-    command_dump_backwards = 5, // a range's last register is below its first
-    command_dump_too_long = 6,  // a range of more than dump_max registers
-    command_decode = 7          // --map MAP --decode SET: *request's file is the set
+// What a command line is.
+enum class command : uint8_t {
+    run,            // fe_reg_request and the run's steps are filled in
+    help,           // --help, -h or /? where the span would be
+    version,        // --version there
+    decode,         // --map MAP --decode FILE
+    too_short,      // fewer than three arguments after the options: *why says
+    not_understood, // *why says which argument, and why
+    range,          // a range refused: *why names its operation
+    refused         // a file, the map or what the map forbids: said already
 };
 
-// The most registers that one dump or save reads.
-const uint32_t dump_max = 65536;
-
-// Registers that a dump or save reads when its last register is not given.
-const uint32_t dump_default = 256;
-
-// Why a command line was not understood: the argument refused, as its index
-// in argv (argc when it is missing), what was expected there ("span",
-// "operation", "register", "mask"...), and what is wrong with it when that
-// is not that it is no number (nullptr otherwise), followed by the map's
-// name when map is set. keyword is the argument that a missing operand
-// belongs to (the operation, or --map), nullptr for none; decimal is set
-// for the span and the channel.
-struct command_refusal {
-    int argument;
-    const char *expected;
-    const char *why;
-    const char *map;
-    const char *keyword;
-    int decimal;
+// The options before the span, in any order.
+struct options {
+    const char *map; // --map MAP or --map=MAP, or nullptr
+    int dry_run;     // --dry-run
 };
 
-// The map file that argv names before the span (--map FILE or
-// --map=FILE), or nullptr.
-const char *map_option(int argc, const char *const *argv);
+// Reads the options that argv begins with into *o. Returns the index of
+// the first argument after them, or -1 with *why.
+int read_options(int argc, const char *const *argv, options *o, refusal *why);
 
-// Classifies argv without touching the card; map, when not nullptr, is the
-// map that --map named, read, whose names a register may be given by.
-// *request is written only when the result is command_request or
-// command_decode; *refusal only when it is command_too_short,
-// command_not_understood or a range refused (whose keyword it then names).
-int read_command_line(int argc, const char *const *argv, const register_map *map,
-                      fe_reg_req *request, command_refusal *refusal);
+// Reads argv from from (after the options) without reading any file:
+// --help, --version, --decode FILE (with map), or span, channel and a step
+// (map, when not nullptr, gives names). *request and *s are written only
+// for command::run or command::decode (whose file is *s's); *why only when
+// the command line is refused, its word indexing argv.
+command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
+                          fe_reg_req *request, step *s, refusal *why);
+
+// Reads argv as read_command does, but for the files that its step names:
+// the options into *o, the map they name (said on standard error when it
+// is refused: command::refused), and the rest, fe_reg_request and *first
+// for command::run.
+command read_command_words(int argc, const char *const *argv, options *o, step *first,
+                           refusal *why);
+
+// Reads the whole command line as a run does, before the card: its options,
+// the map, span, channel and the step, the sequence of -fe_reg_run, and
+// every set that a step names, each checked, with what the map forbids.
+// For command::run, fe_reg_request and fe_reg_run are filled in; for
+// command::decode, *decoded holds the set. What is wrong with a file is
+// said on standard error (command::refused); a command line refused is
+// left to the caller to report, from *why.
+command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why);
 
 // Says on standard error, in one line, what a refused command line got
 // wrong, and where to read how it goes.
-void report_refusal(int argc, const char *const *argv, const command_refusal &refusal);
+void report_refusal(const char *const *argv, const refusal &why);
 
 #endif

@@ -110,20 +110,26 @@ static int refuse_compare(const register_set &set, const char *file)
     return -1;
 }
 
-int refuse_by_map(const fe_reg_req &req)
+int refuse_by_map(const step &s, const char *sequence)
 {
     if (given_map == nullptr)
         return 0;
-    switch (req.op) {
-    case op_write:
-        return has(req.write_reg, map_ro) ? refuse(req.write_reg, nullptr, 0, "read-only") : 0;
-    case op_modify:
-        return has(req.reg, map_ro) ? refuse(req.reg, nullptr, 0, "read-only") : 0;
-    case op_load:
-        return refuse_load(fe_reg_set, req.file);
-    case op_compare:
-        return refuse_compare(fe_reg_set, req.file);
-    default:
+    switch (s.op) {
+    case operation::write:
+    case operation::modify:
+        return has(s.reg, map_ro) ? refuse(s.reg, sequence, s.line, "read-only") : 0;
+    case operation::load:
+        return refuse_load(s.set, s.file);
+    case operation::compare:
+        return refuse_compare(s.set, s.file);
+    case operation::read:
+    case operation::dump:
+    case operation::save:
+    case operation::verify:
+    case operation::wait:
+    case operation::watch:
+    case operation::run:
         return 0;
     }
+    return 0;
 }

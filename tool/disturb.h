@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "fe_reg.h"
+#include "step.h"
 
 // Whether a read of reg clears it (rclr).
 int read_clears(uint32_t reg);
@@ -39,11 +39,12 @@ uint8_t loaded_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask);
 // cannot be written (ro), which save read as any other.
 int load_skips(uint32_t reg);
 
-// Refuses, on standard error, a request that would do what the map
-// forbids, before the card is touched: write a read-only register (a
-// write, a modify, a line of a hand-written set), read a register that a
-// read clears to load a masked line, or compare a set of which no bit is
-// left to compare. Returns 0, or -1 having said why.
-int refuse_by_map(const fe_reg_req &req);
+// Refuses, on standard error, a step that would do what the map forbids,
+// before the card is touched: write a read-only register (a write, a
+// modify, a line of a hand-written set), read a register that a read
+// clears to load a masked line, or compare a set of which no bit is left to
+// compare. sequence is the file the step stands in, or nullptr. Returns 0,
+// or -1 having said why.
+int refuse_by_map(const step &s, const char *sequence);
 
 #endif

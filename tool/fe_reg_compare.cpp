@@ -14,9 +14,9 @@ static void end_diff(const register_entry &e)
     output("\n");
 }
 
-int fe_reg_compare()
+int perform_compare(const step &s)
 {
-    const register_set &set = fe_reg_set;
+    const register_set &set = s.set;
     uint32_t differ = 0;
     uint32_t unread = 0;
     uint32_t skipped = 0;

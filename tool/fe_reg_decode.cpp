@@ -2,9 +2,8 @@
 #include "fe_reg.h"
 #include "register_set.h"
 
-void fe_reg_decode()
+void fe_reg_decode(const register_set &set)
 {
-    const register_set &set = fe_reg_set;
     for (uint32_t i = 0; i < set.count; i++)
         print_set_line(set.entries[i].reg, set.entries[i].value, set.entries[i].mask);
 }

@@ -2,11 +2,11 @@
 #include "output.h"
 #include "sweep.h"
 
-int fe_reg_dump(uint32_t first, uint32_t last)
+int perform_dump(const step &s)
 {
     static sweep table;
-    table.first = first;
-    table.last = last;
+    table.first = s.reg;
+    table.last = s.last;
     int32_t first_failure = sweep_read(&table);
     sweep_print(table);
     if (first_failure == 0)

@@ -19,9 +19,9 @@ static int load_line(const register_entry &e)
     return fe_reg_write(e.reg, loaded_byte(e.reg, old, e.value, e.mask));
 }
 
-int fe_reg_load(const char *file)
+int perform_load(const step &s)
 {
-    const register_set &set = fe_reg_set;
+    const register_set &set = s.set;
     uint32_t written = 0;
     uint32_t skipped = 0;
     for (uint32_t i = 0; i < set.count; i++) {
@@ -37,7 +37,7 @@ int fe_reg_load(const char *file)
         // Output that was lost has stopped the load: nobody would see where.
         if (!output_lost()) {
             fputs("Error, load stopped at ", stderr);
-            text_print_path(file);
+            text_print_path(s.file);
             fprintf(stderr, ":%lu, %lu of %lu registers written\n",
                     static_cast<unsigned long>(e.line), static_cast<unsigned long>(written),
                     static_cast<unsigned long>(set.count));

@@ -1,6 +1,11 @@
 #include "disturb.h"
 #include "fe_reg.h"
 
+int perform_modify(const step &s)
+{
+    return fe_reg_modify(s.reg, s.value, s.mask);
+}
+
 int fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask)
 {
     uint8_t old = 0;

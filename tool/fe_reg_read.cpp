@@ -17,6 +17,12 @@ void print_read(uint32_t reg, uint8_t data)
     print_fields(reg, data);
 }
 
+int perform_read(const step &s)
+{
+    uint8_t data = 0;
+    return fe_reg_read(s.reg, &data);
+}
+
 int fe_reg_read(uint32_t reg, uint8_t *data)
 {
     int32_t status = velkaro_fe_reg_read(chan_fd, reg, data);

@@ -4,12 +4,14 @@
 #include "output.h"
 #include "velkaro.h"
 
-int fe_reg_save(int32_t span, int32_t chan, uint32_t first, uint32_t last)
+int perform_save(const step &s)
 {
+    const uint32_t first = s.reg;
+    const uint32_t last = s.last;
     // Nothing but a register set, so that it goes to a file as it is.
     output("# feregtool %s span %d chan %d registers 0x%04X-0x%04X\n", FEREGTOOL_VERSION,
-           static_cast<int>(span), static_cast<int>(chan), static_cast<unsigned>(first),
-           static_cast<unsigned>(last));
+           static_cast<int>(fe_reg_request.span), static_cast<int>(fe_reg_request.chan),
+           static_cast<unsigned>(first), static_cast<unsigned>(last));
     int32_t first_failure = 0;
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = first; reg <= last; reg++) {

@@ -3,8 +3,11 @@
 #include "fe_reg.h"
 #include "output.h"
 
-int fe_reg_verify(uint32_t reg, uint32_t value, uint32_t mask)
+int perform_verify(const step &s)
 {
+    const uint32_t reg = s.reg;
+    const uint32_t value = s.value;
+    const uint32_t mask = s.mask;
     uint8_t data = 0;
     if (fe_reg_read(reg, &data) != exit_done)
         return exit_failed;

@@ -6,8 +6,13 @@
 #include "output.h"
 #include "velkaro.h"
 
-int fe_reg_wait(uint32_t reg, uint32_t value, uint32_t mask, uint32_t timeout, uint32_t interval)
+int perform_wait(const step &s)
 {
+    const uint32_t reg = s.reg;
+    const uint32_t value = s.value;
+    const uint32_t mask = s.mask;
+    const uint32_t timeout = s.duration;
+    const uint32_t interval = s.interval;
     catch_interrupt();
     uint64_t start = clock_ms();
     // A read of a register that a read clears has cleared what it shows:

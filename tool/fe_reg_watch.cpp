@@ -35,8 +35,12 @@ static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
     return 0;
 }
 
-int fe_reg_watch(uint32_t first, uint32_t last, uint32_t duration, uint32_t interval)
+int perform_watch(const step &s)
 {
+    const uint32_t first = s.reg;
+    const uint32_t last = s.last;
+    const uint32_t duration = s.duration;
+    const uint32_t interval = s.interval;
     static sweep seen;
     seen.first = first;
     seen.last = last;

@@ -5,6 +5,11 @@
 #include "output.h"
 #include "velkaro.h"
 
+int perform_write(const step &s)
+{
+    return fe_reg_write(s.reg, s.value);
+}
+
 int fe_reg_write(uint32_t reg, uint32_t value)
 {
     output("\nFE WRITE Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),

@@ -372,8 +372,13 @@ int load_register_map(const char *file, register_map *map)
     text_error error{};
     map->file = file;
     int fd = text_open(file, &error);
-    if (fd >= 0 && read_register_map(nullptr, fd, map, &error) == 0)
-        return 0;
-    text_report(file, error);
-    return -1;
+    if (fd < 0) {
+        text_report(file, error);
+        return -1;
+    }
+    int read = read_register_map(nullptr, fd, map, &error);
+    text_close(fd);
+    if (read != 0)
+        text_report(file, error);
+    return read;
 }

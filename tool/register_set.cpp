@@ -2,7 +2,13 @@
 
 #include <cstring>
 
-register_set fe_reg_set;
+static register_entry store[register_store_max];
+static uint32_t stored;
+
+void register_store_clear()
+{
+    stored = 0;
+}
 
 // What is wrong with a number of a line: what (register, byte, mask) and
 // its fault.
@@ -185,12 +191,15 @@ static int check_end(const saved_range &range, const text_line &last_line, text_
     return 0;
 }
 
-int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
+// Reads the set into the store, after what is there.
+static int read_set(FILE *in, int fd, register_set *set, text_error *error)
 {
     static text_reader reader;
     text_start(&reader, in, fd);
     set->count = 0;
     set->saved = 0;
+    register_entry *entries = store + stored;
+    set->entries = entries;
     saved_range range{0, 0, 0, 0};
     text_line line{};
     int got = 0;
@@ -220,7 +229,12 @@ int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
                        static_cast<unsigned long>(register_set_max));
             return -1;
         }
-        set->entries[set->count++] = entry;
+        if (stored + set->count == register_store_max) {
+            text_fault(error, line.number, "the sets of the run hold more than %lu registers",
+                       static_cast<unsigned long>(register_store_max));
+            return -1;
+        }
+        entries[set->count++] = entry;
     }
     if (got < 0)
         return -1;
@@ -233,12 +247,25 @@ int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
     return 0;
 }
 
+int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
+{
+    if (read_set(in, fd, set, error) != 0)
+        return -1;
+    stored += set->count;
+    return 0;
+}
+
 int load_register_set(const char *file, register_set *set)
 {
     text_error error{};
     int fd = text_open(file, &error);
-    if (fd >= 0 && read_register_set(nullptr, fd, set, &error) == 0)
-        return 0;
-    text_report(file, error);
-    return -1;
+    if (fd < 0) {
+        text_report(file, error);
+        return -1;
+    }
+    int read = read_register_set(nullptr, fd, set, &error);
+    text_close(fd);
+    if (read != 0)
+        text_report(file, error);
+    return read;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "command_line.h"
+#include "step.h"
 
 // What a sweep found of one register.
 enum { cell_read, cell_failed, cell_not_read };
@@ -13,8 +13,8 @@ enum { cell_read, cell_failed, cell_not_read };
 struct sweep {
     uint32_t first;
     uint32_t last;
-    uint8_t data[dump_max];
-    uint8_t cell[dump_max];
+    uint8_t data[range_max];
+    uint8_t cell[range_max];
 };
 
 // Reads each register of the range that a sweep may read (not one that

@@ -81,6 +81,9 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
 // with the reason in *error (line 0).
 int text_open(const char *path, text_error *error);
 
+// Closes what text_open opened; standard input stays open.
+void text_close(int fd);
+
 // Reads up to size bytes of fd, as read() does: the count, 0 at the end,
 // or -1 with errno.
 long text_read(int fd, char *buffer, size_t size);

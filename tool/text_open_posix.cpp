@@ -21,6 +21,12 @@ int text_open(const char *path, text_error *error)
     return fd;
 }
 
+void text_close(int fd)
+{
+    if (fd != STDIN_FILENO)
+        close(fd);
+}
+
 long text_read(int fd, char *buffer, size_t size)
 {
     return static_cast<long>(read(fd, buffer, size));

@@ -78,6 +78,12 @@ int text_open(const char *path, text_error *error)
     return fd;
 }
 
+void text_close(int fd)
+{
+    if (fd != 0)
+        _close(fd);
+}
+
 long text_read(int fd, char *buffer, size_t size)
 {
     return _read(fd, buffer, static_cast<unsigned>(size));

@@ -26,9 +26,14 @@ namespace
 
 const int max_args = 12;
 
+// Standard error as it was at start: the fuzzer closes the target's own
+// (-close_fd_mask=2), which the map's and the sets' reports would fill.
+FILE *report = fdopen(dup(2), "w");
+
 void fail(const char *what, const char *arg)
 {
-    fprintf(stderr, "broken property: %s (argument \"%s\")\n", what, arg != nullptr ? arg : "");
+    fprintf(report, "broken property: %s (argument \"%s\")\n", what, arg != nullptr ? arg : "");
+    fflush(report);
     abort();
 }
 
@@ -139,8 +144,8 @@ int reference_durations(const char *const *argv, int at, int count, uint32_t *ms
 int reference_option(const char *arg)
 {
     return strcmp(arg, "--map") == 0 || strncmp(arg, "--map=", 6) == 0 ||
-           strcmp(arg, "--decode") == 0 || strcmp(arg, "--help") == 0 ||
-           strcmp(arg, "--version") == 0;
+           strcmp(arg, "--dry-run") == 0 || strcmp(arg, "--decode") == 0 ||
+           strcmp(arg, "--help") == 0 || strcmp(arg, "--version") == 0;
 }
 
 // The first of argv[from..argc) that is an option of the tool, or 0.
@@ -154,14 +159,33 @@ int reference_misplaced(int argc, const char *const *argv, int from)
 }
 
 const char sentinel[] = "untouched";
-const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
+const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
+
+// Reads argv as a run reads it, with the map (nullptr: none) in place of
+// the one that the options name: the record it forms, the refusal's word.
+int read_words(int argc, const char *const *argv, const register_map *map, request_view *read,
+               int *refused)
+{
+    fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel, 7};
+    step s{};
+    s.file = sentinel;
+    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};
+    options o{};
+    int from = read_options(argc, argv, &o, &why);
+    command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
+                                                              : command::not_understood)
+                         : read_command_line(argc, argv, from, map, &request, &s, &why);
+    *read = c == command::run || c == command::decode ? view_of(request, s) : untouched;
+    *refused = why.word;
+    return code_of(c, why);
+}
 
 // Checks argv, without a map, against the references; returns what it read.
-int check_without_map(int argc, const char *const *argv, fe_reg_req *read)
+int check_without_map(int argc, const char *const *argv, request_view *read)
 {
-    fe_reg_req req = untouched;
-    command_refusal refusal{-1, nullptr, nullptr, nullptr, nullptr, 0};
-    int result = read_command_line(argc, argv, nullptr, &req, &refusal);
+    request_view req{};
+    int refused_word = -1;
+    int result = read_words(argc, argv, nullptr, &req, &refused_word);
     if (read != nullptr)
         *read = req;
 
@@ -169,15 +193,33 @@ int check_without_map(int argc, const char *const *argv, fe_reg_req *read)
     // the first argument that is wrong, in the order given, is refused.
     int want = command_not_understood;
     int want_refused = -1;
-    fe_reg_req want_req{};
-    // --map FILE (or --map=FILE) before the span: the rest is read from
-    // the span on, and refusals name arguments where they stand.
+    request_view want_req{};
+    // --map FILE (or --map=FILE) and --dry-run before the span, in any
+    // order: the rest is read from the span on, and refusals name
+    // arguments where they stand. A second map is refused.
     int base = 0;
     int map_missing = 0;
-    if (argc >= 2 && strncmp(argv[1], "--map=", 6) == 0)
-        map_missing = argv[1][6] == '\0' ? 1 : (base = 1, 0);
-    else if (argc >= 2 && strcmp(argv[1], "--map") == 0)
-        map_missing = argc < 3 ? 1 : (base = 2, 0);
+    int maps = 0;
+    int second_map = 0;
+    for (int i = 1; i < argc && !map_missing && !second_map; i++) {
+        if (strcmp(argv[i], "--dry-run") == 0) {
+            base = i;
+            continue;
+        }
+        int form = strcmp(argv[i], "--map") == 0 ? 2 : strncmp(argv[i], "--map=", 6) == 0 ? 1 : 0;
+        if (form == 0)
+            break;
+        if ((form == 1 && argv[i][6] == '\0') || (form == 2 && i + 1 >= argc)) {
+            map_missing = 1;
+            break;
+        }
+        if (maps++ > 0) {
+            second_map = i;
+            break;
+        }
+        i += form - 1;
+        base = i;
+    }
     const char *const *av = argv + base;
     int ac = argc - base;
     const char *keyword = ac >= 4 ? av[3] : "";
@@ -185,6 +227,8 @@ int check_without_map(int argc, const char *const *argv, fe_reg_req *read)
     if (map_missing) {
         want = command_too_short;
         want_refused = argc;
+    } else if (second_map) {
+        want_refused = second_map - base;
     } else if (ac >= 2 && (strcmp(av[1], "--help") == 0 || strcmp(av[1], "-h") == 0 ||
                            strcmp(av[1], "/?") == 0)) {
         want = command_help;
@@ -213,9 +257,12 @@ int check_without_map(int argc, const char *const *argv, fe_reg_req *read)
         want_req.do_write = 1;
         want_req.write_reg = operand[0];
         want_req.write_value = operand[1];
-    } else if (strcmp(keyword, "-fe_reg_compare") == 0 || strcmp(keyword, "-fe_reg_load") == 0) {
+    } else if (strcmp(keyword, "-fe_reg_compare") == 0 || strcmp(keyword, "-fe_reg_load") == 0 ||
+               strcmp(keyword, "-fe_reg_run") == 0) {
         want_refused = ac < 5 ? ac : 0;
-        want_req.op = strcmp(keyword, "-fe_reg_load") == 0 ? op_load : op_compare;
+        want_req.op = strcmp(keyword, "-fe_reg_load") == 0      ? op_load
+                      : strcmp(keyword, "-fe_reg_compare") == 0 ? op_compare
+                                                                : op_run;
         want_req.file = ac >= 5 ? av[4] : nullptr;
     } else if (strcmp(keyword, "-fe_reg_verify") == 0) {
         operand[2] = 0xFF;
@@ -292,7 +339,7 @@ int check_without_map(int argc, const char *const *argv, fe_reg_req *read)
     if (result != want)
         fail("command line answered otherwise than its references say", keyword);
     if ((result == command_too_short || result == command_not_understood) &&
-        refusal.argument != want_refused)
+        refused_word != want_refused)
         fail("refusal names another argument than its references say", keyword);
     if (result != command_request) {
         if (!same_request(req, untouched))
@@ -333,7 +380,7 @@ int reference_register(const register_map &map, const char *word, uint32_t *reg)
 // as the mask, and its value shifted into place. Returns 1 when all three
 // are read.
 int reference_field(const register_map &map, const char *word, const char *value_word,
-                    fe_reg_req *want)
+                    request_view *want)
 {
     const char *dot = strrchr(word, '.');
     std::string name(word, static_cast<size_t>(dot - word));
@@ -371,49 +418,72 @@ int reference_field(const register_map &map, const char *word, const char *value
 // The command line with a map: what it reads without the map it reads the
 // same with it; what only the map makes readable names the registers and
 // the fields that a plain search of the map finds.
-void check_with_map(int argc, const char *const *argv, const register_map &map)
+void check_with_map(int argc, const char *const *argv)
 {
-    // As main reads it: the map's file from the command line, then the rest.
-    if (map_option(argc, argv) == nullptr)
-        fail("--map before the span was not seen", argv[1]);
-    fe_reg_req req = untouched;
-    command_refusal refusal{-1, nullptr, nullptr, nullptr, nullptr, 0};
-    int result = read_command_line(argc, argv, &map, &req, &refusal);
-    if (result == command_too_short || result == command_not_understood) {
-        if (!same_request(req, untouched))
-            fail("refused command line changed the request", nullptr);
-        if (refusal.argument < 1 || refusal.argument > argc)
-            fail("refusal names no argument of the command line", nullptr);
+    // As a run reads it: the map from the file that the command line names,
+    // then the rest with it.
+    fe_reg_request = fe_reg_req{7, 7, 7, 7, 7, 7, 7, sentinel, 7};
+    step s{};
+    s.file = sentinel;
+    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};
+    options o{};
+    command c = read_command_words(argc, argv, &o, &s, &why);
+    if (c == command::refused)
+        return; // not a map
+    int result = code_of(c, why);
+    // The options are refused before the map is read: a second map, one
+    // without its file.
+    if (given_map == nullptr) {
+        if (result != command_too_short && result != command_not_understood)
+            fail("the map that the command line names was not read", argv[2]);
+        return;
     }
-    // Without the map: the same words, the map's two left out.
-    fe_reg_req plain = untouched;
-    int plain_result = check_without_map(argc - 2, argv + 2, &plain);
+    const register_map &map = *given_map;
+    request_view req =
+        c == command::run || c == command::decode ? view_of(fe_reg_request, s) : untouched;
+    if ((result == command_too_short || result == command_not_understood) &&
+        (why.word < 1 || why.word > argc))
+        fail("refusal names no argument of the command line", nullptr);
+    // Without the map: the same words, the map's two left out (unless they
+    // name a map of their own, which makes the two another command line).
+    request_view plain{};
+    int plain_word = 0;
+    int plain_result = read_words(argc - 2, argv + 2, nullptr, &plain, &plain_word);
+    options own{};
+    if (read_options(argc - 2, argv + 2, &own, &why) < 0 || own.map != nullptr)
+        return;
     if (plain_result == command_request || plain_result == command_dump_backwards ||
         plain_result == command_dump_too_long) {
         if (result != plain_result || (result == command_request && !same_request(req, plain)))
-            fail("a command line read without the map reads otherwise with it", argv[5]);
+            fail("a command line read without the map reads otherwise with it", argv[3]);
         return;
     }
-    if (result != command_request || argc < 7)
+    // The words after the options: span, channel, operation, operands.
+    int at = 3;
+    while (at < argc && strcmp(argv[at], "--dry-run") == 0)
+        at++;
+    if (result != command_request || at + 3 >= argc)
         return;
-    const char *op_word = argv[5];
-    const char *first = argv[6];
-    fe_reg_req want = req;
+    const char *op_word = argv[at + 2];
+    const char *first = argv[at + 3];
+    request_view want = req;
     uint32_t reg = 0;
     if (strchr(first, '.') != nullptr && !reference_hex(first, &reg) &&
         (req.op == op_modify || req.op == op_verify || req.op == op_wait)) {
-        if (argc < 8 || !reference_field(map, first, argv[7], &want) || want.reg != req.reg ||
-            want.value != req.value || want.mask != req.mask)
+        if (at + 4 >= argc || !reference_field(map, first, argv[at + 4], &want) ||
+            want.reg != req.reg || want.value != req.value || want.mask != req.mask)
             fail("REG.FIELD value read otherwise than the map names them", first);
         return;
     }
+    if (req.op == op_compare || req.op == op_load || req.op == op_run)
+        return;
     if (!reference_register(map, first, &reg))
         fail("a register read that is neither a number nor a name of the map", first);
     uint32_t got = req.op == op_read                                              ? req.read_reg
                    : req.op == op_write                                           ? req.write_reg
                    : req.op == op_dump || req.op == op_save || req.op == op_watch ? req.first
                                                                                   : req.reg;
-    if (req.op != op_compare && req.op != op_load && got != reg)
+    if (got != reg)
         fail("a register read otherwise than the map names it", op_word);
 }
 
@@ -431,40 +501,17 @@ const char *map_file(const uint8_t *text, size_t size)
     return path;
 }
 
-// Reads the map of file as a run does, without its report on standard
-// error; returns whether it was taken.
-int read_map(const char *file, register_map *map)
-{
-    text_error error{};
-    int fd = text_open(file, &error);
-    if (fd < 0)
-        return 0;
-    int taken = read_register_map(nullptr, fd, map, &error) == 0;
-    close(fd);
-    map->file = file;
-    return taken;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // One buffer holds every argument, each ending at its NUL.
     static char buffer[4096];
-    static register_map map;
-    static register_map example;
     if (size >= sizeof buffer)
         return 0;
     const char *file = nullptr;
-    const register_map *with = nullptr;
     if (size > 0 && data[0] == 'E') {
-        static int example_read = 0;
-        if (!example_read)
-            example_read = read_map(FEREGTOOL_EXAMPLE_MAP, &example);
-        if (!example_read)
-            abort();
         file = FEREGTOOL_EXAMPLE_MAP;
-        with = &example;
         data++;
         size--;
     } else if (size > 0 && data[0] == 'M') {
@@ -472,9 +519,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (end == nullptr)
             return 0;
         file = map_file(data + 1, static_cast<size_t>(end - data - 1));
-        if (!read_map(file, &map))
-            return 0;
-        with = &map;
         size -= static_cast<size_t>(end + 2 - data);
         data = end + 2;
     }
@@ -483,12 +527,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const char *argv[max_args + 3] = {"feregtool"};
     int argc = 1;
-    if (with != nullptr) {
+    if (file != nullptr) {
         argv[argc++] = "--map";
         argv[argc++] = file;
     }
     size_t at = 0;
-    while (argc < max_args) {
+    while (argc < max_args + 2) {
         argv[argc++] = buffer + at;
         at += strlen(buffer + at) + 1;
         if (at > size)
@@ -498,8 +542,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (int i = 1; i < argc; i++)
         check_number(argv[i]);
-    if (with != nullptr)
-        check_with_map(argc, argv, *with);
+    if (file != nullptr)
+        check_with_map(argc, argv);
     else
         check_without_map(argc, argv, nullptr);
     return 0;

@@ -23,11 +23,12 @@ import cases
 import disturb_cases
 import map_cases
 import name_cases
+import sequence_cases
 import set_refusal_cases
 import time_cases
 
 GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
-          **time_cases.GROUPS, **name_cases.GROUPS}
+          **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS}
 
 
 class Runner:

@@ -11,22 +11,45 @@
 namespace
 {
 
+// The refusal, as the tests name its parts.
+struct Refusal {
+    int argument; // in argv, the program name being 0; argc when missing
+    const char *expected;
+};
+
 struct Outcome {
     int code;
-    fe_reg_req request;
-    command_refusal refusal;
+    request_view request;
+    Refusal refusal;
 };
 
 // Sentinels show whether the outputs were touched.
 const char sentinel_file[] = "untouched";
-const fe_reg_req untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7, 7, 7};
+const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7, 7, 7};
 
+// Reads a command line as a run reads it: the options, then the rest, with
+// map for names.
 Outcome classify(std::vector<const char *> args, const register_map *map = nullptr)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, {-1, nullptr, nullptr, nullptr, nullptr, 0}};
-    o.code =
-        read_command_line(static_cast<int>(args.size()), args.data(), map, &o.request, &o.refusal);
+    Outcome o{-1, untouched, {-1, nullptr}};
+    int argc = static_cast<int>(args.size());
+    fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel_file, 7};
+    step s{};
+    s.file = sentinel_file;
+    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};
+    options opts{};
+    int from = read_options(argc, args.data(), &opts, &why);
+    command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
+                                                              : command::not_understood)
+                         : read_command_line(argc, args.data(), from, map, &request, &s, &why);
+    o.code = code_of(c, why);
+    if (c == command::run || c == command::decode)
+        o.request = view_of(request, s);
+    if (c == command::too_short || c == command::not_understood)
+        o.refusal = Refusal{why.word, why.kind == refusal_kind::not_operation ? "operation"
+                                      : why.kind == refusal_kind::option      ? "option"
+                                                                              : why.expected};
     return o;
 }
 
@@ -34,7 +57,7 @@ TEST(ReadCommandLine, FormsARequest)
 {
     Outcome o = classify({" 2 ", "010", "-fe_reg_read", "0x1F", "ignored"});
     EXPECT_EQ(o.code, command_request);
-    fe_reg_req want{};
+    request_view want{};
     want.do_read = 1;
     want.read_reg = 0x1F;
     want.op = op_read;
@@ -44,7 +67,7 @@ TEST(ReadCommandLine, FormsARequest)
 
     o = classify({"+0", "-3", "-fe_reg_write", "20", "1ff", "zz"});
     EXPECT_EQ(o.code, command_request);
-    want = fe_reg_req{};
+    want = request_view{};
     want.do_write = 1;
     want.write_reg = 0x20;
     want.write_value = 0x1FF;
@@ -158,7 +181,7 @@ TEST(ReadCommandLine, DumpAndSaveRange)
                 EXPECT_TRUE(same_request(o.request, untouched)) << line;
                 continue;
             }
-            fe_reg_req want{};
+            request_view want{};
             want.op = strcmp(keyword, "-fe_reg_dump") == 0 ? op_dump : op_save;
             want.first = c.first;
             want.last = c.last;
@@ -170,9 +193,9 @@ TEST(ReadCommandLine, DumpAndSaveRange)
 }
 
 // The request of a modify or a verify of span 1, channel 3.
-fe_reg_req masked_request(int op, uint32_t reg, uint32_t value, uint32_t mask)
+request_view masked_request(int op, uint32_t reg, uint32_t value, uint32_t mask)
 {
-    fe_reg_req want{};
+    request_view want{};
     want.op = op;
     want.reg = reg;
     want.value = value;
@@ -213,7 +236,7 @@ TEST(ReadCommandLine, WaitAndWatchTakeDurations)
 {
     Outcome o = classify({"1", "3", "-fe_reg_wait", "20", "1", "f", "5s"});
     ASSERT_EQ(o.code, command_request);
-    fe_reg_req want = masked_request(op_wait, 0x20, 1, 0xF);
+    request_view want = masked_request(op_wait, 0x20, 1, 0xF);
     want.duration = 5000;
     want.interval = 10;
     EXPECT_TRUE(same_request(o.request, want));
@@ -324,7 +347,7 @@ const register_map &small_map()
 // A command line after --map small.map, and the request it forms.
 struct MapRequest {
     std::vector<const char *> args;
-    fe_reg_req want;
+    request_view want;
 };
 
 // A command line after --map small.map, and the argument its refusal names
@@ -335,9 +358,9 @@ struct MapRefusal {
     int argument;
 };
 
-fe_reg_req read_of(uint32_t reg)
+request_view read_of(uint32_t reg)
 {
-    fe_reg_req want{};
+    request_view want{};
     want.op = op_read;
     want.do_read = 1;
     want.read_reg = reg;
@@ -362,7 +385,7 @@ TEST(ReadCommandLine, WithAMap)
 {
     const register_map &map = small_map();
     ASSERT_EQ(map.count, 2U);
-    fe_reg_req wait = masked_request(op_wait, 0x30, 0, 1);
+    request_view wait = masked_request(op_wait, 0x30, 0, 1);
     wait.duration = 5000;
     wait.interval = 10;
     const MapRequest requests[] = {

@@ -31,6 +31,7 @@ int read_text(const std::string &text, std::vector<Entry> *entries, text_error *
     fwrite(text.data(), 1, text.size(), f);
     rewind(f);
     *error = text_error{};
+    register_store_clear();
     int result = read_register_set(f, -1, &set, error);
     fclose(f);
     entries->clear();

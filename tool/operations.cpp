@@ -1,0 +1,151 @@
+#include "operations.h"
+
+#include <cstring>
+
+#include "fe_reg.h"
+#include "refusal.h"
+
+// The registers of a range whose last is not given.
+static const uint32_t range_default = 256;
+
+// A range: first, and last when given, else 256 registers on from first,
+// stopping at the last register there is.
+static int check_range(step *s, const int *given, refusal *why)
+{
+    if (!given[1]) {
+        uint64_t last = static_cast<uint64_t>(s->reg) + range_default - 1;
+        s->last = last > 0xFFFFFFFFU ? 0xFFFFFFFFU : static_cast<uint32_t>(last);
+    }
+    const char *keyword = operation_of(s->op).keyword;
+    if (s->last < s->reg) {
+        *why = refusal{refusal_kind::range_backwards, 0, nullptr, nullptr, nullptr, keyword, 0};
+        return -1;
+    }
+    if (s->last - s->reg >= range_max) {
+        *why = refusal{refusal_kind::range_too_long, 0, nullptr, nullptr, nullptr, keyword, 0};
+        return -1;
+    }
+    return 0;
+}
+
+// A check of no bit at all would always pass.
+static int check_mask(step *s, const int *given, refusal *why)
+{
+    if ((s->mask & 0xFFU) != 0)
+        return 0;
+    *why = refusal{
+        refusal_kind::word, given[2], "mask", "checks no bit of the byte", nullptr, nullptr, 0};
+    return -1;
+}
+
+using kind = operand_kind;
+
+// In the order of the enumeration, which a check below holds it to.
+static constexpr operation_row rows[] = {
+    {operation::read,
+     "-fe_reg_read",
+     1,
+     {{"register", "Reg", kind::reg, 0, 0}},
+     0,
+     nullptr,
+     perform_read},
+    {operation::write,
+     "-fe_reg_write",
+     2,
+     {{"register", "Reg", kind::reg, 0, 0}, {"value", "Value", kind::value, 0, 0}},
+     0,
+     nullptr,
+     perform_write},
+    {operation::dump,
+     "-fe_reg_dump",
+     2,
+     {{"first register", "First", kind::reg, 0, 0}, {"last register", "Last", kind::last, 1, 0}},
+     0,
+     check_range,
+     perform_dump},
+    {operation::modify,
+     "-fe_reg_modify",
+     3,
+     {{"register", "Reg", kind::reg, 0, 0},
+      {"value", "Value", kind::value, 0, 0},
+      {"mask", "Mask", kind::mask, 0, 0}},
+     1,
+     nullptr,
+     perform_modify},
+    {operation::save,
+     "-fe_reg_save",
+     2,
+     {{"first register", "First", kind::reg, 0, 0}, {"last register", "Last", kind::last, 1, 0}},
+     0,
+     check_range,
+     perform_save},
+    {operation::compare,
+     "-fe_reg_compare",
+     1,
+     {{"file", "File", kind::file, 0, 0}},
+     0,
+     nullptr,
+     perform_compare},
+    {operation::load,
+     "-fe_reg_load",
+     1,
+     {{"file", "File", kind::file, 0, 0}},
+     0,
+     nullptr,
+     perform_load},
+    {operation::verify,
+     "-fe_reg_verify",
+     3,
+     {{"register", "Reg", kind::reg, 0, 0},
+      {"value", "Value", kind::value, 0, 0},
+      {"mask", "Mask", kind::mask, 1, 0xFF}},
+     1,
+     check_mask,
+     perform_verify},
+    {operation::wait,
+     "-fe_reg_wait",
+     5,
+     {{"register", "Reg", kind::reg, 0, 0},
+      {"value", "Value", kind::value, 0, 0},
+      {"mask", "Mask", kind::mask, 0, 0},
+      {"timeout", "Timeout", kind::duration, 0, 0},
+      {"interval", "Interval", kind::interval, 1, 10}},
+     1,
+     check_mask,
+     perform_wait},
+    {operation::watch,
+     "-fe_reg_watch",
+     4,
+     {{"first register", "First", kind::reg, 0, 0},
+      {"last register", "Last", kind::last, 0, 0},
+      {"duration", "Duration", kind::duration, 0, 0},
+      {"interval", "Interval", kind::interval, 1, 100}},
+     0,
+     check_range,
+     perform_watch},
+    {operation::run, "-fe_reg_run", 1, {{"file", "File", kind::file, 0, 0}}, 0, nullptr, nullptr},
+};
+
+static constexpr bool in_order()
+{
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        if (static_cast<size_t>(rows[i].op) != i)
+            return false;
+    }
+    return sizeof rows / sizeof rows[0] == static_cast<size_t>(operation::run) + 1;
+}
+static_assert(in_order(), "a row for each operation, in the order of the enumeration");
+
+const operation_row &operation_of(operation op)
+{
+    return rows[static_cast<size_t>(op)];
+}
+
+const operation_row *operation_named(const char *word)
+{
+    for (const operation_row &row : rows) {
+        if (strcmp(word, row.keyword) == 0)
+            return &row;
+    }
+    return nullptr;
+}

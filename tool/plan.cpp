@@ -1,0 +1,62 @@
+#include "plan.h"
+
+#include <cstring>
+
+#include "operations.h"
+#include "output.h"
+#include "text_lines.h"
+
+// An operand as the card would see it: a register in full, a value or a
+// mask as its low byte, a duration in ms, a set's file and how many
+// register lines it holds.
+static void print_operand(const operand &o, const step &s)
+{
+    switch (o.kind) {
+    case operand_kind::reg:
+        output(" %s=0x%04X", o.key, static_cast<unsigned>(s.reg));
+        return;
+    case operand_kind::last:
+        output(" %s=0x%04X", o.key, static_cast<unsigned>(s.last));
+        return;
+    case operand_kind::value:
+        output(" %s=%02X", o.key, static_cast<unsigned>(s.value & 0xFFU));
+        return;
+    case operand_kind::mask:
+        output(" %s=%02X", o.key, static_cast<unsigned>(s.mask & 0xFFU));
+        return;
+    case operand_kind::duration:
+        output(" %s=%lums", o.key, static_cast<unsigned long>(s.duration));
+        return;
+    case operand_kind::interval:
+        output(" %s=%lums", o.key, static_cast<unsigned long>(s.interval));
+        return;
+    case operand_kind::file: {
+        // A file's name as given, its control bytes as \xHH, a piece at a
+        // time: a name may be as long as a command line.
+        output(" %s=", o.key);
+        size_t length = strlen(s.file);
+        for (size_t at = 0; at < length; at += 256) {
+            char shown[4 * 256];
+            size_t piece = length - at < 256 ? length - at : 256;
+            output("%.*s", static_cast<int>(text_escaped(s.file + at, piece, shown, sizeof shown)),
+                   shown);
+        }
+        output(" Registers=%lu", static_cast<unsigned long>(s.set.count));
+        return;
+    }
+    }
+}
+
+void print_plan(const run &r)
+{
+    for (uint32_t i = 0; i < r.count; i++) {
+        const step &s = r.steps[i];
+        const operation_row &row = operation_of(s.op);
+        output("FE PLAN Step=%lu %s", static_cast<unsigned long>(i + 1), row.keyword);
+        for (int k = 0; k < row.operands; k++)
+            print_operand(row.operands_of[k], s);
+        if (s.line != 0)
+            output(" Line=%lu", static_cast<unsigned long>(s.line));
+        output("\n");
+    }
+}

@@ -1,0 +1,23 @@
+// The one reading of words into a step, for the command line and for each
+// line of a sequence file alike: an operation's keyword, then its operands.
+#ifndef READ_STEP_H
+#define READ_STEP_H
+
+#include "refusal.h"
+#include "register_map.h"
+#include "step.h"
+
+// Reads words[0], an operation's keyword, and its operands from the words
+// after it (count words in all) into *s, with map (nullptr for none) for
+// names, and makes the operation's checks. Returns how many words it took;
+// words after those are the caller's to judge. Or returns -1 with *why,
+// whose word indexes words, having left *s as it was.
+int read_step(const char *const *words, int count, const register_map *map, step *s, refusal *why);
+
+// Reads the set that a compare or a load step names, and refuses what the
+// map forbids of the step, before the card; sequence is the file the step
+// stands in, for messages, or nullptr. Returns 0, or -1 having said on
+// standard error what was wrong.
+int read_step_files(step *s, const char *sequence);
+
+#endif

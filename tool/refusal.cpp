@@ -1,0 +1,65 @@
+#include "refusal.h"
+
+#include <cstdio>
+
+#include "text_lines.h"
+
+// A word as given, in double quotes; bytes that a terminal could take for a
+// command are shown as \xHH.
+static void print_quoted(const char *word)
+{
+    fputc('"', stderr);
+    for (const char *p = word; *p != '\0'; p++) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
+            fprintf(stderr, "\\x%02X", static_cast<unsigned>(c));
+        else
+            fputc(c, stderr);
+    }
+    fputc('"', stderr);
+}
+
+void print_refusal(const char *const *words, const refusal &r)
+{
+    switch (r.kind) {
+    case refusal_kind::missing:
+        if (r.keyword != nullptr)
+            fprintf(stderr, "%s: ", r.keyword);
+        fprintf(stderr, "missing %s", r.expected);
+        return;
+    case refusal_kind::extra:
+        print_quoted(words[r.word]);
+        fprintf(stderr, " is more than %s takes", r.keyword);
+        return;
+    case refusal_kind::range_backwards:
+        fprintf(stderr, "%s: the last register is below the first", r.keyword);
+        return;
+    case refusal_kind::range_too_long:
+        fprintf(stderr, "%s: more than 65536 registers", r.keyword);
+        return;
+    case refusal_kind::not_operation:
+        print_quoted(words[r.word]);
+        fputs(" is not an operation", stderr);
+        return;
+    case refusal_kind::option:
+        print_quoted(words[r.word]);
+        fputs(" is an option, which goes before the span", stderr);
+        return;
+    case refusal_kind::word:
+        break;
+    }
+    if (r.why == nullptr && r.expected != nullptr) {
+        fprintf(stderr, "%s ", r.expected);
+        print_quoted(words[r.word]);
+        fprintf(stderr, " is not a %s number", r.decimal ? "decimal" : "hexadecimal");
+        return;
+    }
+    if (r.expected != nullptr)
+        fprintf(stderr, "%s ", r.expected);
+    print_quoted(words[r.word]);
+    fprintf(stderr, " %s", r.why);
+    if (r.map != nullptr) {
+        fputc(' ', stderr);
+        text_print_path(r.map);
+    }
+}

@@ -1,0 +1,155 @@
+#include "sequence.h"
+
+#include <cstring>
+
+#include "operations.h"
+#include "read_step.h"
+
+// The most words a line holds: an operation and its most operands, and one
+// more, which is then refused as more than it takes.
+static const int line_words_max = 7;
+
+// The file names that steps give, kept for as long as the run: no line is
+// longer than text_line_max, so no sequence names more than this.
+static char names[run_steps_max * (text_line_max + 1)];
+static size_t names_used;
+
+// "feregtool: FILE:LINE: " before a fault of a line.
+static void report_at(const char *file, uint32_t line)
+{
+    fputs(FEREGTOOL_NAME ": ", stderr);
+    text_print_path(file);
+    fprintf(stderr, ":%lu: ", static_cast<unsigned long>(line));
+}
+
+static int refuse_line(const char *file, uint32_t line, const char *const *words,
+                       const refusal &why)
+{
+    report_at(file, line);
+    print_refusal(words, why);
+    fputc('\n', stderr);
+    return -1;
+}
+
+// Splits a line's text into its words, each ending at a NUL, in copy.
+// Returns how many, at most line_words_max.
+static int split_words(const text_line &line, char *copy, const char **words)
+{
+    memcpy(copy, line.text, line.length);
+    copy[line.length] = '\0';
+    int count = 0;
+    const char *p = copy;
+    const char *end = copy + line.length;
+    const char *word = nullptr;
+    while (count < line_words_max && text_next_word(&p, end, &word)) {
+        words[count++] = word;
+        if (p < end)
+            copy[p - copy] = '\0';
+        if (p < end)
+            p++;
+    }
+    return count;
+}
+
+// A step of a sequence, read from the words of its line.
+static int read_line_step(const char *const *words, int count, const char *file, uint32_t line,
+                          const register_map *map, step *s)
+{
+    refusal why{};
+    int taken = read_step(words, count, map, s, &why);
+    if (taken < 0)
+        return refuse_line(file, line, words, why);
+    // A sequence is a new format: no word after the operands is ignored.
+    if (taken < count)
+        return refuse_line(file, line, words,
+                           refusal{refusal_kind::extra, taken, nullptr, nullptr, nullptr,
+                                   operation_of(s->op).keyword, 0});
+    if (s->op == operation::run)
+        return refuse_line(file, line, words,
+                           refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
+                                   nullptr, nullptr, 0});
+    if (s->file != nullptr && strcmp(s->file, "-") == 0)
+        return refuse_line(file, line, words,
+                           refusal{refusal_kind::word, 1, "file",
+                                   "is standard input, which no step of a sequence reads", nullptr,
+                                   nullptr, 0});
+    s->line = line;
+    // The file a step names lives as long as the run.
+    if (s->file != nullptr) {
+        size_t length = strlen(s->file) + 1;
+        memcpy(names + names_used, s->file, length);
+        s->file = names + names_used;
+        names_used += length;
+    }
+    return 0;
+}
+
+// The fault's line, for *fault_line, and -1.
+static int faulted(uint32_t line, uint32_t *fault_line)
+{
+    if (fault_line != nullptr)
+        *fault_line = line;
+    return -1;
+}
+
+int read_sequence_from(FILE *in, int fd, const char *file, const register_map *map, run *r,
+                       uint32_t *fault_line)
+{
+    static text_reader reader;
+    text_start(&reader, in, fd);
+    r->count = 0;
+    names_used = 0;
+    text_error error{};
+    text_line line{};
+    int got = 0;
+    while ((got = text_next_line(&reader, &line, &error)) > 0) {
+        char copy[text_line_max + 1];
+        const char *words[line_words_max];
+        int count = split_words(line, copy, words);
+        if (count == 0)
+            continue;
+        if (r->count == run_steps_max) {
+            report_at(file, line.number);
+            fprintf(stderr, "more than %lu steps\n", static_cast<unsigned long>(run_steps_max));
+            return faulted(line.number, fault_line);
+        }
+        step &s = r->steps[r->count];
+        if (read_line_step(words, count, file, line.number, map, &s) != 0 ||
+            read_step_files(&s, file) != 0)
+            return faulted(line.number, fault_line);
+        r->count++;
+    }
+    if (got < 0) {
+        text_report(file, error);
+        return faulted(error.line, fault_line);
+    }
+    if (r->count == 0) {
+        fputs(FEREGTOOL_NAME ": ", stderr);
+        text_print_path(file);
+        fputs(": the sequence holds no step\n", stderr);
+        return faulted(0, fault_line);
+    }
+    // A watch until interrupted ends only the run it ends.
+    for (uint32_t i = 0; i + 1 < r->count; i++) {
+        const step &s = r->steps[i];
+        if (s.op == operation::watch && s.duration == 0) {
+            report_at(file, s.line);
+            fputs("a watch until interrupted (0s) can only be the last step\n", stderr);
+            return faulted(s.line, fault_line);
+        }
+    }
+    return 0;
+}
+
+int read_sequence(const char *file, const register_map *map, run *r, uint32_t *fault_line)
+{
+    text_error error{};
+    int fd = text_open(file, &error);
+    if (fd < 0) {
+        text_report(file, error);
+        return faulted(0, fault_line);
+    }
+    int read = read_sequence_from(nullptr, fd, file, map, r, fault_line);
+    text_close(fd);
+    return read;
+}
