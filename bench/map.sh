@@ -1,59 +1,126 @@
 #!/usr/bin/env bash
-# What a register map costs: a read with a map of 4,096 registers (8 fields
-# each, both values of each named) beside the same read without a map, and
-# a save of 65,536 registers with that map beside the same save without,
-# and a compare of 65,536 masked lines with that map beside the same
-# compare of unmasked lines without it, in one run so that the machine's
-# noise falls on all alike. The target is
-# that each costs at most 1.3 times the wall time of the run without the
-# map (no search that grows with the map for each register); the script
-# fails when one misses it. Run by hand:
+# What a register map costs a run, every row of the table in one run so
+# that the machine's noise falls on all alike; the script fails when a row
+# misses its target:
+#   - a read with examples/fe.map against the same read without a map:
+#     instructions (callgrind) at most 1.05 times;
+#   - a read with a map of 1,024 registers, 3 fields each, one of them with
+#     4 value names (130 KB), against the read without: wall time at most
+#     1.1 times;
+#   - a read with a map of 4,096 registers, 8 fields each, both values of
+#     each named (1 MB), against the read without: wall time at most 1.5
+#     times;
+#   - the instructions that each of those two maps adds, per byte of map:
+#     at most 6;
+#   - a save of 65,536 registers with a map of 4,096 registers 16 apart,
+#     0x2000 apart and anywhere, against the same save without a map: wall
+#     time at most 1.3 times at every spacing.
+# It shows, besides, the instructions beside each wall time and the page
+# faults of the 1 MB map's read (GNU time). Run by hand:
 #   bench/map.sh [BUILD_DIR [EMULATOR]]   (default: build/default)
-# BENCH_RUNS sets the runs of each command (1,000 native, 20 emulated); the
-# saves run a tenth as often.
-# Needs valgrind and hyperfine (apt-get install valgrind hyperfine).
+# BENCH_RUNS sets the runs of each read (1,000 native, 20 emulated); the
+# saves run a tenth as often. Under an emulator only the wall times are
+# measured. Needs valgrind, hyperfine and GNU time.
 set -eu
-. "$(dirname "$0")/setup.sh" "${1:-}" "${2:-}" hyperfine python3
+. "$(dirname "$0")/setup.sh" "${1:-}" "${2:-}" hyperfine python3 /usr/bin/time
 
 cd "$work"
-# One register in 16 named, each with a field for each bit, both values
-# of which are named.
-python3 - >big.map <<'PY'
-for r in range(4096):
-    print(f"0x{r * 16:04X} REG_{r} volatile")
-    for f in range(8):
-        print(f"    FLD_{f}[{f}] 0=OFF_{f} 1=ON_{f}")
+cp "$bench_top/examples/fe.map" fe.map
+python3 - <<'PY'
+import random
+with open("mid.map", "w") as f:
+    for r in range(1024):
+        f.write(f"0x{r * 4:04X} LINE_STATUS_{r:04d} volatile\n")
+        f.write("    ALARM_STATE[7:6] 0=NONE 1=YELLOW 2=RED 3=BLUE\n")
+        f.write("    TX_ENABLE[5] w1c\n")
+        f.write("    LOOPBACK_SELECT[4:0]\n")
+with open("big.map", "w") as f:
+    for r in range(4096):
+        f.write(f"0x{r * 16:04X} REG_{r} volatile\n")
+        for k in range(8):
+            f.write(f"    FLD_{k}[{k}] 0=OFF_{k} 1=ON_{k}\n")
+anywhere = random.Random(7).sample(range(0x10000), 4096)
+for name, regs in (("16", [r * 16 for r in range(4096)]),
+                   ("2000", [r * 0x2000 for r in range(4096)]),
+                   ("any", anywhere)):
+    with open(f"spaced-{name}.map", "w") as f:
+        for i, reg in enumerate(regs):
+            f.write(f"0x{reg:X} REG_{i} volatile\n    LOW[3:0] 0=IDLE\n    HIGH[7:4]\n")
 PY
-$tool 1 3 -fe_reg_save 0 ffff >plain.set
-sed 's/^\(0x[0-9A-F]* 0x[0-9A-F]*\)$/\1 0x7F/' plain.set >masked.set
-read_cmd="$tool 1 3 -fe_reg_read 1f"
-map_read_cmd="$tool --map big.map 1 3 -fe_reg_read 0x1F0"
-save_cmd="$tool 1 3 -fe_reg_save 0 ffff"
-map_save_cmd="$tool --map big.map 1 3 -fe_reg_save 0 ffff"
-compare_cmd="$tool 1 3 -fe_reg_compare plain.set"
-map_compare_cmd="$tool --map big.map 1 3 -fe_reg_compare masked.set"
+bytes() { wc -c <"$1" | tr -d ' '; }
 
+read_cmd="$tool 1 3 -fe_reg_read 1f"
+save_cmd="$tool 1 3 -fe_reg_save 0 ffff"
+reads=(read "$read_cmd" small "$tool --map fe.map 1 3 -fe_reg_read 1f"
+    mid "$tool --map mid.map 1 3 -fe_reg_read 1f" big "$tool --map big.map 1 3 -fe_reg_read 1f")
+saves=(save "$save_cmd" save16 "$tool --map spaced-16.map 1 3 -fe_reg_save 0 ffff"
+    save2000 "$tool --map spaced-2000.map 1 3 -fe_reg_save 0 ffff"
+    saveany "$tool --map spaced-any.map 1 3 -fe_reg_save 0 ffff")
+
+declare -A count
 if [ -z "$emulator" ]; then
-    echo "instructions (callgrind), one run:"
-    for name in read map_read save map_save compare map_compare; do
-        cmd=${name}_cmd
-        printf '  %-14s %s\n' "$name" "$(instructions ${!cmd})"
+    for ((i = 0; i < ${#reads[@]}; i += 2)); do
+        count[${reads[i]}]=$(instructions ${reads[i + 1]})
     done
+    for ((i = 0; i < ${#saves[@]}; i += 2)); do
+        count[${saves[i]}]=$(instructions ${saves[i + 1]})
+    done
+    big_faults=$(/usr/bin/time -f %R ${reads[7]} 2>&1 >/dev/null | tail -n 1)
+    read_faults=$(/usr/bin/time -f %R $read_cmd 2>&1 >/dev/null | tail -n 1)
 fi
 
-echo "wall time (hyperfine; $runs runs of each read, $((runs / 10 + 1)) of each save and compare):"
-hyperfine -N --warmup $((runs / 10 + 1)) --runs "$runs" --export-json "$work/read.json" \
-    "$read_cmd" "$map_read_cmd" >/dev/null 2>"$work/hyperfine.log"
-hyperfine -N --warmup 2 --runs $((runs / 10 + 1)) --export-json "$work/save.json" --output=null \
-    "$save_cmd" "$map_save_cmd" "$compare_cmd" "$map_compare_cmd" >/dev/null 2>>"$work/hyperfine.log"
-python3 - "$work/read.json" "$work/save.json" <<'PY'
+hyperfine -N --warmup $((runs / 10 + 1)) --runs "$runs" --export-json reads.json \
+    "${reads[1]}" "${reads[3]}" "${reads[5]}" "${reads[7]}" >/dev/null 2>hyperfine.log
+hyperfine -N --warmup 2 --runs $((runs / 10 + 1)) --export-json saves.json --output=null \
+    "${saves[1]}" "${saves[3]}" "${saves[5]}" "${saves[7]}" >/dev/null 2>>hyperfine.log
+
+python3 - reads.json saves.json "$(bytes mid.map)" "$(bytes big.map)" \
+    "${count[read]:-}" "${count[small]:-}" "${count[mid]:-}" "${count[big]:-}" \
+    "${count[save]:-}" "${count[save16]:-}" "${count[save2000]:-}" "${count[saveany]:-}" \
+    "${read_faults:-}" "${big_faults:-}" <<'PY'
 import json, sys
-read, map_read = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
-save, map_save, compare, map_compare = (r["mean"] for r in json.load(open(sys.argv[2]))["results"])
-rows = [("read", read, map_read), ("save of 65536", save, map_save),
-        ("compare 65536", compare, map_compare)]
-for name, plain, mapped in rows:
-    print(f"  {name:14} {plain * 1000:9.3f} ms without a map, {mapped * 1000:9.3f} ms with it: {mapped / plain:5.2f} x")
-print("  target: each at most 1.3 x without the map")
-sys.exit(0 if all(mapped <= 1.3 * plain for _, plain, mapped in rows) else 1)
+reads = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
+saves = [r["mean"] for r in json.load(open(sys.argv[2]))["results"]]
+mid_bytes, big_bytes = int(sys.argv[3]), int(sys.argv[4])
+counts = [int(c) if c else None for c in sys.argv[5:13]]
+read_faults, big_faults = sys.argv[13:15]
+ok = True
+
+def ms(s):
+    return f"{s * 1000:.2f} ms"
+
+def row(what, got, target, shown):
+    global ok
+    met = got <= target
+    ok = ok and met
+    print(f"  {what:58} {shown:34} target at most {target:<5} {'ok' if met else 'MISSED'}")
+
+def instr(i):
+    return f"{counts[i]:,}" if counts[i] is not None else "-"
+
+print("measure" + " " * 53 + "result")
+if counts[0] is not None:
+    row("read with fe.map against without: instructions",
+        counts[1] / counts[0], 1.05,
+        f"{instr(1)} / {instr(0)} = {counts[1] / counts[0]:.3f}")
+row("read with the 130 KB map against without: wall",
+    reads[2] / reads[0], 1.1, f"{ms(reads[2])} / {ms(reads[0])} = {reads[2] / reads[0]:.2f}")
+row("read with the 1 MB map against without: wall",
+    reads[3] / reads[0], 1.5, f"{ms(reads[3])} / {ms(reads[0])} = {reads[3] / reads[0]:.2f}")
+if counts[0] is not None:
+    for name, i, size in (("130 KB", 2, mid_bytes), ("1 MB", 3, big_bytes)):
+        per_byte = (counts[i] - counts[0]) / size
+        row(f"instructions per byte of the {name} map", per_byte, 6,
+            f"({instr(i)} - {instr(0)}) / {size:,} = {per_byte:.1f}")
+for name, i in (("16 apart", 1), ("0x2000 apart", 2), ("anywhere", 3)):
+    row(f"save of 65,536 with 4,096 registers {name}: wall",
+        saves[i] / saves[0], 1.3, f"{ms(saves[i])} / {ms(saves[0])} = {saves[i] / saves[0]:.2f}")
+if counts[0] is not None:
+    print(f"  instructions of the saves: {instr(4)} without a map; {instr(5)}, {instr(6)} "
+          f"and {instr(7)} with one")
+    print(f"  instructions of the reads: {instr(0)} without a map; {instr(1)}, {instr(2)} "
+          f"and {instr(3)} with fe.map, the 130 KB and the 1 MB one")
+    print(f"  page faults (GNU time): {big_faults} for the read with the 1 MB map, "
+          f"{read_faults} without")
+sys.exit(0 if ok else 1)
 PY

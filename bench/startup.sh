@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user pays for one feregtool run and for a sweep of 1,000 register
 # reads, side by side with the floor of a process start (/bin/true), in one
-# run so that the machine's noise falls on both alike. Run by hand:
+# run so that the machine's noise falls on both alike. Fails when a read
+# costs more than 1.25 times the instructions of /bin/true. Run by hand:
 #   bench/startup.sh [BUILD_DIR]        (default: build/default)
 # Needs valgrind, hyperfine and GNU time (apt-get install valgrind hyperfine time).
 set -eu
@@ -23,7 +24,10 @@ report() { # UNIT TOOL_VALUE TRUE_VALUE
 ms() { python3 -c 'import sys; print(f"{float(sys.argv[1]) * 1000:.3f}")' "$1"; }
 
 echo "instructions (callgrind), one run:"
-report "" "$(instructions $read_cmd)" "$(instructions /bin/true)"
+read_instructions=$(instructions $read_cmd)
+true_instructions=$(instructions /bin/true)
+report "" "$read_instructions" "$true_instructions"
+echo "  target          at most 1.25"
 
 echo "wall time, 1,000 sequential runs each (hyperfine):"
 hyperfine -N --warmup 100 --runs 1000 --export-json "$work/runs.json" "$read_cmd" /bin/true \
@@ -38,3 +42,6 @@ report s "$(mean_seconds "$work/sweep.json" 0)" "$(mean_seconds "$work/sweep.jso
 
 echo "peak resident memory, one run (GNU time):"
 report KiB "$(peak_kib $read_cmd)" "$(peak_kib /bin/true)"
+
+python3 -c 'import sys; sys.exit(0 if int(sys.argv[1]) <= 1.25 * int(sys.argv[2]) else 1)' \
+    "$read_instructions" "$true_instructions" || { echo "MISSED: a read costs more than 1.25 times /bin/true" >&2; exit 1; }

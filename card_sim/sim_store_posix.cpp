@@ -74,7 +74,7 @@ static void remove_parents(char (&made)[4096], size_t first)
 // not, links and all. A folder that cannot be had leaves nothing behind.
 static int open_given(const char *dir, store_dir *out)
 {
-    int fd = open(dir, dir_flags);
+    int fd = openat(AT_FDCWD, dir, dir_flags);
     if (fd < 0 && errno == ENOENT) {
         char made[4096];
         size_t first = make_parents(dir, made);
@@ -83,7 +83,7 @@ static int open_given(const char *dir, store_dir *out)
             remove_parents(made, first);
             return refuse_errno("make", dir, error);
         }
-        fd = open(dir, dir_flags);
+        fd = openat(AT_FDCWD, dir, dir_flags);
         if (fd < 0) {
             int error = errno;
             rmdir(dir);
@@ -115,7 +115,7 @@ static int open_default(store_dir *out)
         return refuse_errno("name", tmp, ENAMETOOLONG);
 
     const int flags = dir_flags | O_NOFOLLOW;
-    int fd = open(dir, flags);
+    int fd = openat(AT_FDCWD, dir, flags);
     if (fd < 0 && errno == ENOENT) {
         // The temporary folder is not made: parents made here would be open
         // to anyone, who could then move the folder away. The folder is made
@@ -127,7 +127,7 @@ static int open_default(store_dir *out)
         } else if (errno != EEXIST) {
             return refuse_errno("make", dir, errno);
         }
-        fd = open(dir, flags);
+        fd = openat(AT_FDCWD, dir, flags);
     }
     if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
         // A link fails either way, depending on the system; say which it is.
@@ -355,9 +355,12 @@ int store_path_knob(const char *name, char *value, size_t size)
     const char *text = getenv(name);
     if (text == nullptr || text[0] == '\0')
         return 0;
-    size_t length = strlen(text);
-    if (length >= size)
-        return -1;
-    memcpy(value, text, length + 1);
-    return 1;
+    // Copied by hand: each run reads its knobs, and the C library's string
+    // functions would cost it the loader's resolving them.
+    for (size_t i = 0; i < size; i++) {
+        value[i] = text[i];
+        if (text[i] == '\0')
+            return 1;
+    }
+    return -1;
 }

@@ -1,19 +1,19 @@
 #include "command_line.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "disturb.h"
 #include "numbers.h"
 #include "read_step.h"
 #include "sequence.h"
+#include "text_lines.h"
 
 fe_reg_req fe_reg_request;
 run fe_reg_run;
 
 static int is_help(const char *arg)
 {
-    return strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "/?") == 0;
+    return text_same(arg, "--help") || text_same(arg, "-h") || text_same(arg, "/?");
 }
 
 // The tool's options, which go before the span: after it, where the rest
@@ -23,10 +23,11 @@ static int is_option(const char *arg)
 {
     static const char *const options[] = {"--map", "--dry-run", "--decode", "--help", "--version"};
     for (const char *option : options) {
-        if (strcmp(arg, option) == 0)
+        // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
+        if (text_same(arg, option))
             return 1;
     }
-    return strncmp(arg, "--map=", 6) == 0;
+    return text_begins(arg, "--map=");
 }
 
 static command refuse(refusal *why, int word, const char *expected, const char *why_text = nullptr)
@@ -53,16 +54,16 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why)
     int at = 1;
     for (; at < argc; at++) {
         const char *arg = argv[at];
-        if (strcmp(arg, "--dry-run") == 0) {
+        if (text_same(arg, "--dry-run")) {
             o->dry_run = 1;
             continue;
         }
         const char *map = nullptr;
-        if (strncmp(arg, "--map=", 6) == 0 && arg[6] != '\0')
+        if (text_begins(arg, "--map=") && arg[6] != '\0')
             map = arg + 6;
-        else if (strcmp(arg, "--map") == 0 && at + 1 < argc)
+        else if (text_same(arg, "--map") && at + 1 < argc)
             map = argv[++at];
-        else if (strcmp(arg, "--map") == 0 || strcmp(arg, "--map=") == 0) {
+        else if (text_same(arg, "--map") || text_same(arg, "--map=")) {
             missing(why, argc, "file", "--map");
             return -1;
         } else
@@ -83,9 +84,9 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     int n = argc - from + 1;
     if (n >= 2 && is_help(arg[1]))
         return command::help;
-    if (n >= 2 && strcmp(arg[1], "--version") == 0)
+    if (n >= 2 && text_same(arg[1], "--version"))
         return command::version;
-    if (n >= 2 && strcmp(arg[1], "--decode") == 0) {
+    if (n >= 2 && text_same(arg[1], "--decode")) {
         if (map == nullptr) {
             missing(why, argc, "--map MAP before it", "--decode");
             return n < 4 ? command::too_short : command::not_understood;

@@ -12,13 +12,24 @@
 static const char *field_value(const map_field &f, uint8_t byte, char *digits, size_t size)
 {
     auto value = static_cast<uint8_t>((byte & map_field_mask(f)) >> f.low);
-    for (uint32_t i = 0; i < f.values; i++) {
-        const map_value &v = given_map->values[f.first_value + i];
-        if (v.value == value)
-            return v.name;
-    }
-    snprintf(digits, size, "%X", static_cast<unsigned>(value));
+    const char *name = map_value_name(*given_map, f, value);
+    if (name != nullptr)
+        return name;
+    // By hand: a read with a map would otherwise pay for resolving snprintf.
+    static const char hex[] = "0123456789ABCDEF";
+    size_t n = 0;
+    if (value >= 16 && n + 1 < size)
+        digits[n++] = hex[value >> 4];
+    if (n + 1 < size)
+        digits[n++] = hex[value & 15];
+    digits[n] = '\0';
     return digits;
+}
+
+// The name of a register or a field.
+static const char *name_of(uint32_t at)
+{
+    return map_text(*given_map, at);
 }
 
 void print_fields(uint32_t reg, uint8_t byte)
@@ -26,10 +37,12 @@ void print_fields(uint32_t reg, uint8_t byte)
     const map_register *r = given_register(reg);
     if (r == nullptr || r->fields == 0)
         return;
-    output("FE FIELDS Reg=%s", r->name);
+    const map_field *fields = map_fields(*given_map, *r);
+    output("FE FIELDS Reg=%s", name_of(r->name));
     for (uint32_t i = 0; i < r->fields; i++) {
         char digits[4];
-        output(" %s=%s", r->field[i].name, field_value(r->field[i], byte, digits, sizeof digits));
+        output(" %s=%s", name_of(fields[i].name),
+               field_value(fields[i], byte, digits, sizeof digits));
     }
     output("\n");
 }
@@ -39,16 +52,16 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
     const map_register *r = given_register(reg);
     int named = 0;
     for (uint32_t i = 0; r != nullptr && i < r->fields; i++) {
-        const map_field &f = r->field[i];
+        const map_field &f = map_fields(*given_map, *r)[i];
         if (((file ^ card) & bits & map_field_mask(f)) == 0)
             continue;
         // The line only when a field has changed: bits outside every field
         // name none.
         if (!named++)
-            output("FE FIELDS Reg=%s", r->name);
+            output("FE FIELDS Reg=%s", name_of(r->name));
         char was[4];
         char is[4];
-        output(" %s=%s->%s", f.name, field_value(f, file, was, sizeof was),
+        output(" %s=%s->%s", name_of(f.name), field_value(f, file, was, sizeof was),
                field_value(f, card, is, sizeof is));
     }
     if (named)
@@ -57,7 +70,8 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
 
 void print_not_read(uint32_t reg)
 {
-    output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg), given_register(reg)->name);
+    output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg),
+           name_of(given_register(reg)->name));
 }
 
 void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask)
@@ -78,17 +92,19 @@ void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask)
     // The line stays one that the set reader takes: fields that would take
     // it past the longest line are left out of the comment, and so is a
     // field that the mask does not cover whole, whose value it does not give.
-    length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " # %s", r->name);
+    length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " # %s",
+                       name_of(r->name));
+    const map_field *fields = map_fields(*given_map, *r);
     for (uint32_t i = 0; i < r->fields && length > 0; i++) {
-        if ((map_field_mask(r->field[i]) & ~mask) != 0)
+        if ((map_field_mask(fields[i]) & ~mask) != 0)
             continue;
         char digits[4];
-        const char *value = field_value(r->field[i], byte, digits, sizeof digits);
-        size_t more = 2 + strlen(r->field[i].name) + strlen(value);
+        const char *value = field_value(fields[i], byte, digits, sizeof digits);
+        size_t more = 2 + strlen(name_of(fields[i].name)) + strlen(value);
         if (static_cast<size_t>(length) + more > text_line_max)
             break;
         length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " %s=%s",
-                           r->field[i].name, value);
+                           name_of(fields[i].name), value);
     }
     output("%s\n", line);
 }

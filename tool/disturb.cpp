@@ -9,10 +9,11 @@
 // The bits of reg's fields that have all of attributes.
 static uint8_t field_bits(const map_register &r, uint8_t attributes)
 {
+    const map_field *fields = map_fields(*given_map, r);
     uint8_t bits = 0;
     for (uint32_t i = 0; i < r.fields; i++) {
-        if ((r.field[i].attributes & attributes) == attributes)
-            bits = static_cast<uint8_t>(bits | map_field_mask(r.field[i]));
+        if ((fields[i].attributes & attributes) == attributes)
+            bits = static_cast<uint8_t>(bits | map_field_mask(fields[i]));
     }
     return bits;
 }
@@ -75,7 +76,7 @@ static int refuse(uint32_t reg, const char *file, uint32_t line, const char *wha
         text_print_path(file);
         fprintf(stderr, ":%lu: ", static_cast<unsigned long>(line));
     }
-    fprintf(stderr, "%s (0x%04lX) is %s in ", given_register(reg)->name,
+    fprintf(stderr, "%s (0x%04lX) is %s in ", map_text(*given_map, given_register(reg)->name),
             static_cast<unsigned long>(reg), what);
     text_print_path(given_map->file);
     fprintf(stderr, "%s\n", why);

@@ -4,6 +4,7 @@
 
 #include "fe_reg.h"
 #include "refusal.h"
+#include "text_lines.h"
 
 // The registers of a range whose last is not given.
 static const uint32_t range_default = 256;
@@ -144,7 +145,8 @@ const operation_row &operation_of(operation op)
 const operation_row *operation_named(const char *word)
 {
     for (const operation_row &row : rows) {
-        if (strcmp(word, row.keyword) == 0)
+        // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
+        if (text_same(word, row.keyword))
             return &row;
     }
     return nullptr;

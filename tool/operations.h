@@ -30,7 +30,8 @@ struct operand {
 
 struct refusal;
 
-struct operation_row {
+// The members in the order a row reads, in a table of a dozen rows.
+struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
     operation op;
     const char *keyword;
     uint8_t operands; // how many, in operands_of

@@ -5,54 +5,67 @@
 #include <cstdio>
 #include <cstring>
 
+#include "print_format.h"
 #include "stream.h"
 
 static int first_error;
 static int flush_each_line;
 
+// Standard output's buffer: the tool's own, so that no byte of it comes from
+// the heap, and the largest dump to a file or a pipe goes out in a few dozen
+// writes.
+static char buffer[8192];
+static size_t buffered;
+static int line_ended; // a line ended since the last write
+
 void output_setup()
 {
     // To a terminal, each line shows as it is printed, as a dump reads its
-    // rows; to a file or a pipe, the largest dump goes out in a few dozen
-    // writes. Full buffering on a buffer of our own rather than one from
-    // the heap, flushed by hand at each line's end to a terminal (Windows
-    // has no line buffering: its _IOLBF buffers fully).
-    static char buffer[8192];
-    flush_each_line = stream_is_terminal(stdout);
-    setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    // rows.
+    flush_each_line = stream_is_terminal(1);
 
     // A gone pipe reader or a file-size limit makes a write fail, which is
     // reported; neither may end the run in the middle of its work.
     stream_keep_running();
 }
 
-// Remembers the error number of the first failure seen on standard output.
-static void note_error(int failed)
+// Writes out what is buffered. From the first failed write on, nothing more
+// is written: what follows a lost line would read as if nothing were lost.
+static void write_buffer()
 {
-    if (failed && first_error == 0)
-        first_error = errno != 0 ? errno : EIO;
+    if (first_error == 0 && buffered > 0)
+        first_error = stream_write(buffer, buffered);
+    buffered = 0;
+    line_ended = 0;
+}
+
+static void put(const char *text, size_t length)
+{
+    // Copied a byte at a time: a line is a few dozen bytes, fewer than the
+    // C library's memcpy would cost each run to resolve.
+    for (size_t i = 0; i < length; i++) {
+        if (buffered == sizeof buffer)
+            write_buffer();
+        buffer[buffered++] = text[i];
+        line_ended |= text[i] == '\n';
+    }
 }
 
 // A C variadic, so that the compiler checks each format against its
 // arguments as it does printf's.
 void output(const char *format, ...) // NOLINT(cert-dcl50-cpp)
 {
-    errno = 0;
     va_list args;
     va_start(args, format);
-    // clang-tidy's analyzer loses va_start when it has read another file of
-    // the tree first, and then sees args as uninitialized.
-    int n = vfprintf(stdout, format, args); // NOLINT(clang-analyzer-valist.Uninitialized)
+    print_format(put, format, args);
     va_end(args);
-    note_error(n < 0 || ferror(stdout));
-    if (flush_each_line && strchr(format, '\n') != nullptr)
-        note_error(fflush(stdout) != 0 || ferror(stdout));
+    if (flush_each_line && line_ended)
+        write_buffer();
 }
 
 int output_flush()
 {
-    errno = 0;
-    note_error(fflush(stdout) != 0 || ferror(stdout));
+    write_buffer();
     return first_error;
 }
 

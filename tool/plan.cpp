@@ -52,7 +52,7 @@ void print_plan(const run &r)
     for (uint32_t i = 0; i < r.count; i++) {
         const step &s = r.steps[i];
         const operation_row &row = operation_of(s.op);
-        output("FE PLAN Step=%lu %s", static_cast<unsigned long>(i + 1), row.keyword);
+        output("FE PLAN Step=%lu %s", static_cast<unsigned long>(i) + 1, row.keyword);
         for (int k = 0; k < row.operands; k++)
             print_operand(row.operands_of[k], s);
         if (s.line != 0)

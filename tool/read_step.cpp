@@ -45,7 +45,7 @@ static const map_field *field_operand(const char *word, const register_map &map,
         refuse(why, at, "register", "is neither a hexadecimal number nor a register of", map.file);
         return nullptr;
     }
-    const map_field *f = map_field_named(*r, dot + 1, strlen(dot + 1));
+    const map_field *f = map_field_named(map, *r, dot + 1, strlen(dot + 1));
     if (f == nullptr) {
         refuse(why, at, "field", "is not a field of its register in", map.file);
         return nullptr;
@@ -162,12 +162,16 @@ int read_step(const char *const *words, int count, const register_map *map, step
     // With a map, REG.FIELD stands for the register and the mask, and the
     // value that follows is the field's: the mask takes no word.
     int by_field = row->by_field && map != nullptr && count > 1 && strchr(words[1], '.') != nullptr;
-    // An operand missing is said before any word is judged.
+    // An operand missing, or a mask given after a field (which would
+    // disagree with its bits), is said before any word is judged.
     int at = 1;
     for (int i = 0; i < row->operands; i++) {
         const operand &o = row->operands_of[i];
-        if (by_field && o.kind == operand_kind::mask)
+        if (by_field && o.kind == operand_kind::mask) {
+            if (i + 1 == row->operands && at < count)
+                return refuse(why, at, o.name, "cannot follow a field, whose bits are the mask");
             continue;
+        }
         if (at >= count && !o.optional) {
             *why = refusal{refusal_kind::missing, count, o.name, nullptr, nullptr, row->keyword, 0};
             return -1;
@@ -179,10 +183,9 @@ int read_step(const char *const *words, int count, const register_map *map, step
     for (int i = 0; i < row->operands; i++) {
         const operand &o = row->operands_of[i];
         if (by_field && o.kind == operand_kind::mask) {
-            got.mask = map_field_mask(*field);
-            // A mask given after the field would disagree with its bits.
-            if (i + 1 == row->operands && at < count)
-                return refuse(why, at, o.name, "cannot follow a field, whose bits are the mask");
+            // The field is the first operand, read before its mask.
+            if (field != nullptr)
+                got.mask = map_field_mask(*field);
             continue;
         }
         if (at == count) {

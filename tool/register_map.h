@@ -22,40 +22,56 @@ enum { map_volatile = 1, map_rclr = 2, map_ro = 4 };
 // Field attributes (volatile as above).
 enum { map_w1c = 8 };
 
-struct map_value {
-    uint8_t value;
-    char name[map_name_max + 1];
-};
-
+// A field. Its name and its values lie in the map's text (map_text): the
+// values as records of the value, the name's length, and the name.
 struct map_field {
-    char name[map_name_max + 1];
+    uint32_t name;   // in the map's text
+    uint32_t values; // its first value's record in the map's text
+    uint16_t count;  // of its values
     uint8_t high;
     uint8_t low;
     uint8_t attributes;
-    uint32_t first_value; // in register_map::values
-    uint32_t values;
+    uint8_t unused[3]; // always 0: two fields are equal when their bytes are
 };
 
 struct map_register {
     uint32_t reg;
-    char name[map_name_max + 1];
+    uint32_t name;        // in the map's text
+    uint32_t hash;        // of its name, in any case
+    uint32_t first_field; // in the map's fields
     uint8_t attributes;
     uint8_t fields;
-    map_field field[map_fields_max];
 };
 
-// Twice the most registers, so that open addressing stays short.
-const uint32_t map_slots = 2 * map_registers_max;
+// The most fields of a map, and the text its names and values take at most.
+const uint32_t map_all_fields_max = map_registers_max * map_fields_max;
+const uint32_t map_text_max = (map_registers_max + map_all_fields_max) * (map_name_max + 1) +
+                              map_values_max * (map_name_max + 3);
 
+// A name goes into the map's text in one copy of this many bytes, of which
+// the name takes what it needs: the text has room for one after its end.
+const uint32_t map_name_copy = 32;
+
+// The index of the registers by number and by name: twice as many slots as
+// the most registers, of which a map uses the first power of two that is at
+// least twice its own registers.
+const uint32_t map_slots_max = 2 * map_registers_max;
+
+// Storage is filled from the front, and only as far as the map goes: a
+// small map touches a few pages of it, a large one its own size.
 struct register_map {
     const char *file; // as given, for messages
     uint32_t count;
-    map_register registers[map_registers_max];
+    uint32_t field_count;
     uint32_t value_count;
-    map_value values[map_values_max];
+    uint32_t text_used;
+    uint32_t slots; // in use, a power of two
+    map_register registers[map_registers_max];
     // Index + 1 of a register, 0 for an empty slot: by number, by name.
-    uint16_t by_number[map_slots];
-    uint16_t by_name[map_slots];
+    uint16_t by_number[map_slots_max];
+    uint16_t by_name[map_slots_max];
+    map_field fields[map_all_fields_max];
+    char text[map_text_max + map_name_copy];
 };
 
 // The map that a run reads, before its operands and before the card.
@@ -72,6 +88,18 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error);
 // on standard error what was wrong.
 int load_register_map(const char *file, register_map *map);
 
+// A name of the map (of a register or a field) as a C string.
+inline const char *map_text(const register_map &map, uint32_t at)
+{
+    return map.text + at;
+}
+
+// The fields of a register, r.fields of them.
+inline const map_field *map_fields(const register_map &map, const map_register &r)
+{
+    return map.fields + r.first_field;
+}
+
 // The register of that number, or nullptr.
 const map_register *map_register_at(const register_map &map, uint32_t reg);
 
@@ -82,14 +110,25 @@ const map_register *given_register(uint32_t reg);
 // The register of that name in any case, or nullptr.
 const map_register *map_register_named(const register_map &map, const char *name, size_t length);
 
-// The field of that name in any case, or nullptr.
-const map_field *map_field_named(const map_register &r, const char *name, size_t length);
+// The field of that name of a register in any case, or nullptr.
+const map_field *map_field_named(const register_map &map, const map_register &r, const char *name,
+                                 size_t length);
 
 // The value that a field names so, in any case: 1 with *value, else 0.
 int map_value_named(const register_map &map, const map_field &f, const char *name, size_t length,
                     uint32_t *value);
 
+// The name that a field gives a value, or nullptr.
+const char *map_value_name(const register_map &map, const map_field &f, uint8_t value);
+
+// The k-th value that a field names (from 0): its name, and *value.
+const char *map_value_at(const register_map &map, const map_field &f, uint32_t k, uint8_t *value);
+
 // The bits of a field, in place.
 uint8_t map_field_mask(const map_field &f);
+
+// The most slots that a lookup in the map's index passes, by number or by
+// name: how well its registers spread (for tests and benchmarks).
+uint32_t map_longest_probe(const register_map &map);
 
 #endif

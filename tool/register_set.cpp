@@ -204,6 +204,7 @@ static int read_set(FILE *in, int fd, register_set *set, text_error *error)
     text_line line{};
     int got = 0;
     while ((got = text_next_line(&reader, &line, error)) > 0) {
+        text_cut_comment(&line);
         if (line.number == 1 && read_header(line, &range.first, &range.last)) {
             range.present = 1;
             set->saved = 1;

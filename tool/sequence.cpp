@@ -43,10 +43,10 @@ static int split_words(const text_line &line, char *copy, const char **words)
     const char *word = nullptr;
     while (count < line_words_max && text_next_word(&p, end, &word)) {
         words[count++] = word;
-        if (p < end)
+        if (p < end) {
             copy[p - copy] = '\0';
-        if (p < end)
             p++;
+        }
     }
     return count;
 }
@@ -68,7 +68,7 @@ static int read_line_step(const char *const *words, int count, const char *file,
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
                                    nullptr, nullptr, 0});
-    if (s->file != nullptr && strcmp(s->file, "-") == 0)
+    if (s->file != nullptr && text_same(s->file, "-"))
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 1, "file",
                                    "is standard input, which no step of a sequence reads", nullptr,
@@ -103,6 +103,7 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
     text_line line{};
     int got = 0;
     while ((got = text_next_line(&reader, &line, &error)) > 0) {
+        text_cut_comment(&line);
         char copy[text_line_max + 1];
         const char *words[line_words_max];
         int count = split_words(line, copy, words);

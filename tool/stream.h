@@ -3,10 +3,15 @@
 #ifndef STREAM_H
 #define STREAM_H
 
-#include <cstdio>
+#include <cstddef>
 
-// Whether stream (stdout or stderr) is a terminal or console.
-int stream_is_terminal(FILE *stream);
+// Whether standard output (1) or standard error (2) is a terminal or a
+// console; asked of the descriptor, which costs a run less than its stream.
+int stream_is_terminal(int fd);
+
+// Writes length bytes of data to standard output, all of them, waiting
+// while it is full. Returns 0, or the error number of the write that failed.
+int stream_write(const char *data, size_t length);
 
 // Keeps the process alive when a pipe's reader leaves or a file-size limit
 // is reached: the write that meets it fails, and the run says so.

@@ -6,9 +6,30 @@
 
 #include "stream.h"
 
-int stream_is_terminal(FILE *stream)
+int stream_is_terminal(int fd)
 {
-    return isatty(fileno(stream));
+    return isatty(fd);
+}
+
+int stream_write(const char *data, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, data, length);
+        if (n > 0) {
+            data += n;
+            length -= static_cast<size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Output that another program made non-blocking is waited on,
+            // as a blocking write would wait, rather than lost.
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            poll(&out, 1, -1);
+        } else if (n < 0 && errno != EINTR) {
+            return errno;
+        } else if (n == 0) {
+            return EIO;
+        }
+    }
+    return 0;
 }
 
 void stream_keep_running()

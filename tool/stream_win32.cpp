@@ -1,11 +1,27 @@
 // The standard streams on Windows.
+#include <cerrno>
 #include <io.h>
 
 #include "stream.h"
 
-int stream_is_terminal(FILE *stream)
+int stream_is_terminal(int fd)
 {
-    return _isatty(_fileno(stream));
+    return _isatty(fd);
+}
+
+int stream_write(const char *data, size_t length)
+{
+    // In pieces that an unsigned int counts; in text mode, as the C
+    // library's streams would write them (each LF as CRLF).
+    while (length > 0) {
+        unsigned piece = length < 0x40000000U ? static_cast<unsigned>(length) : 0x40000000U;
+        int n = _write(1, data, piece);
+        if (n <= 0)
+            return n < 0 && errno != 0 ? errno : EIO;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return 0;
 }
 
 void stream_keep_running()

@@ -14,8 +14,6 @@ void text_fault(text_error *error, uint32_t line, const char *format, ...) // NO
     error->error = 0;
     va_list args;
     va_start(args, format);
-    // As in output(): the analyzer loses va_start after another file.
-    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     vsnprintf(error->why, sizeof error->why, format, args);
     va_end(args);
 }
@@ -25,142 +23,210 @@ void text_start(text_reader *reader, FILE *in, int fd)
     reader->in = in;
     reader->fd = fd;
     reader->error = 0;
+    reader->ended = 0;
     reader->at = 0;
     reader->length = 0;
+    reader->nul = 0;
+    reader->cr = 0;
     reader->lines = 0;
     reader->started = 0;
 }
 
-// Adds what the next read gives to the block; returns the count, 0 at the
-// end, -1 on an error.
-static long fill(text_reader *r)
+// The first c in [from, to) of the block, or to.
+static size_t find(const text_reader *r, size_t from, size_t to, char c)
 {
-    size_t room = sizeof r->block - r->length;
+    const void *found = memchr(r->block + from, c, to - from);
+    return found != nullptr ? static_cast<size_t>(static_cast<const char *>(found) - r->block) : to;
+}
+
+// Adds what one read gives to the block, after what it holds; sets ended
+// at the file's end and error on an error.
+static void fill(text_reader *r)
+{
+    size_t room = text_block_size - r->length;
+    size_t before = r->length;
     if (r->in != nullptr) {
         errno = 0;
         size_t n = fread(r->block + r->length, 1, room, r->in);
-        if (n == 0 && ferror(r->in)) {
+        if (n == 0 && ferror(r->in))
             r->error = errno != 0 ? errno : EIO;
-            return -1;
-        }
         r->length += n;
-        return static_cast<long>(n);
+        r->ended = n == 0;
+    } else {
+        long n = 0;
+        do {
+            errno = 0;
+            n = text_read(r->fd, r->block + r->length, room);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            r->error = errno != 0 ? errno : EIO;
+        else
+            r->length += static_cast<size_t>(n);
+        r->ended = n <= 0;
     }
-    long n = 0;
-    do {
-        errno = 0;
-        n = text_read(r->fd, r->block + r->length, room);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        r->error = errno != 0 ? errno : EIO;
-        return -1;
-    }
-    r->length += static_cast<size_t>(n);
-    return n;
+    r->block[r->length] = '\n';
+    // The new bytes are looked over at once for what no line may hold.
+    if (r->nul == before)
+        r->nul = find(r, before, r->length, '\0');
+    if (r->cr == before)
+        r->cr = find(r, before, r->length, '\r');
 }
 
-// Makes sure the block has a byte to read: returns 0, or EOF at the end
-// or on an error.
-static int have_bytes(text_reader *r)
+// Makes the block begin at the line that starts at at, so that a line that
+// the block cut off can be read whole.
+static void keep_line(text_reader *r)
 {
-    while (r->at == r->length) {
-        r->at = 0;
-        r->length = 0;
-        if (fill(r) <= 0)
-            return EOF;
-        // The first bytes, enough to tell a byte-order mark, however a
-        // pipe hands them over.
-        while (!r->started && r->length < 3 && fill(r) > 0) {
-        }
-        if (r->error != 0)
-            return EOF;
-        if (!r->started && r->length >= 3 && memcmp(r->block, "\xEF\xBB\xBF", 3) == 0)
-            r->at = 3;
-        r->started = 1;
+    size_t n = r->length - r->at;
+    if (n > 0)
+        memmove(r->block, r->block + r->at, n);
+    r->nul -= r->at;
+    r->cr -= r->at;
+    r->length = n;
+    r->at = 0;
+}
+
+// What is wrong with the line of n bytes at from, its line end left out, or
+// 0; a CR right before its end is its CRLF. The first fault in the line
+// is the one said.
+static int line_fault(const text_reader *r, size_t from, size_t n, uint32_t number,
+                      text_error *error)
+{
+    size_t plain = n > 0 && r->block[from + n - 1] == '\r' ? n - 1 : n;
+    size_t nul = r->nul < from + n ? r->nul - from : n;
+    size_t cr = r->cr < from + plain ? r->cr - from : n;
+    size_t longest = plain > text_line_max ? text_line_max : n;
+    if (nul < n && nul <= cr && nul <= longest) {
+        text_fault(error, number, "the line holds a NUL byte");
+        return -1;
     }
+    if (cr < n && cr <= longest) {
+        text_fault(error, number, "the line ends in CR alone");
+        return -1;
+    }
+    if (longest < n)
+        return text_line_fault(number, n, error);
     return 0;
 }
 
-// Adds bytes of a line to r->line, byte by byte, as long as they may stand
-// in a line; returns -1 at the first that may not, having said why.
-static int add_bytes(text_reader *r, const char *p, size_t n, uint32_t *length, int *cr,
-                     uint32_t number, text_error *error)
+int text_line_fault(uint32_t number, size_t length, text_error *error)
 {
-    for (size_t i = 0; i < n; i++) {
-        if (*cr) {
-            text_fault(error, number, "the line ends in CR alone");
-            return -1;
-        }
-        if (p[i] == '\0') {
-            text_fault(error, number, "the line holds a NUL byte");
-            return -1;
-        }
-        if (p[i] == '\r') {
-            *cr = 1;
-            continue;
-        }
-        if (*length == text_line_max) {
-            text_fault(error, number, "the line is longer than %lu bytes",
-                       static_cast<unsigned long>(text_line_max));
-            return -1;
-        }
-        r->line[(*length)++] = p[i];
-    }
-    return 0;
-}
-
-int text_next_line(text_reader *r, text_line *line, text_error *error)
-{
-    uint32_t length = 0;
-    int cr = 0; // the byte before was a CR, not yet known to end the line
-    int c = EOF;
-    uint32_t number = r->lines + 1;
-    // A block's worth at a time: the bytes up to the line's end, copied at
-    // once when they hold no NUL and no CR but one that ends the line.
-    while (have_bytes(r) == 0) {
-        const char *p = r->block + r->at;
-        size_t n = r->length - r->at;
-        const char *end = static_cast<const char *>(memchr(p, '\n', n));
-        if (end != nullptr)
-            n = static_cast<size_t>(end - p);
-        r->at += n;
-        size_t plain = n > 0 && end != nullptr && p[n - 1] == '\r' ? n - 1 : n;
-        if (!cr && length + plain <= text_line_max && memchr(p, '\0', plain) == nullptr &&
-            memchr(p, '\r', plain) == nullptr) {
-            memcpy(r->line + length, p, plain);
-            length += static_cast<uint32_t>(plain);
-            cr = plain < n;
-        } else if (add_bytes(r, p, n, &length, &cr, number, error) != 0) {
-            return -1;
-        }
-        if (end != nullptr) {
-            r->at++;
-            c = '\n';
-            break;
-        }
-    }
-    if (c == EOF && r->error != 0) {
-        error->line = 0;
-        error->error = r->error;
-        error->why[0] = '\0';
-        return -1;
-    }
-    if (c == EOF && length == 0 && !cr)
-        return 0;
     if (number > text_lines_max) {
         text_fault(error, number, "more than %lu lines",
                    static_cast<unsigned long>(text_lines_max));
         return -1;
     }
-    r->lines = number;
-    line->number = number;
-    line->text = r->line;
-    line->has_end = c == '\n';
-    const char *hash = static_cast<const char *>(memchr(r->line, '#', length));
-    line->length = hash == nullptr ? length : static_cast<uint32_t>(hash - r->line);
-    line->comment = hash == nullptr ? nullptr : hash + 1;
-    line->comment_length = hash == nullptr ? 0 : length - line->length - 1;
+    if (length > text_line_max) {
+        text_fault(error, number, "the line is longer than %lu bytes",
+                   static_cast<unsigned long>(text_line_max));
+        return -1;
+    }
+    return 0;
+}
+
+// The NUL and the CR found so far, once a line is passed: looked for again
+// in the rest of the block.
+static void pass_line(text_reader *r)
+{
+    if (r->nul < r->at)
+        r->nul = find(r, r->at, r->length, '\0');
+    if (r->cr < r->at)
+        r->cr = find(r, r->at, r->length, '\r');
+}
+
+// Reads the first bytes, enough to tell a byte-order mark, however a pipe
+// hands them over.
+static void begin(text_reader *r)
+{
+    while (r->length < 3 && !r->ended && r->error == 0)
+        fill(r);
+    if (r->length >= 3 && memcmp(r->block, "\xEF\xBB\xBF", 3) == 0)
+        r->at = 3;
+    r->started = 1;
+    pass_line(r);
+}
+
+int text_next_run(text_reader *r, const char **begin_at, const char **end)
+{
+    if (!r->started)
+        begin(r);
+    // A CR right before an LF ends its line as the LF does (a file from
+    // Notepad): only another CR stops a run.
+    while (r->cr + 1 < r->length && r->cr < r->nul && r->block[r->cr + 1] == '\n')
+        r->cr = find(r, r->cr + 1, r->length, '\r');
+    size_t stop = r->nul < r->cr ? r->nul : r->cr;
+    // The last LF before stop; the line after it, cut off by the block or
+    // holding a NUL byte or a CR, is text_next_line's.
+    size_t last = stop;
+    while (last > r->at && r->block[last - 1] != '\n')
+        last--;
+    if (last == r->at)
+        return 0;
+    *begin_at = r->block + r->at;
+    *end = r->block + last;
     return 1;
+}
+
+void text_take_run(text_reader *r, const char *end, uint32_t last)
+{
+    r->at = static_cast<size_t>(end - r->block);
+    r->lines = last;
+}
+
+int text_next_line(text_reader *r, text_line *line, text_error *error)
+{
+    uint32_t number = r->lines + 1;
+    if (!r->started)
+        begin(r);
+    size_t end = 0;
+    for (;;) {
+        end = find(r, r->at, r->length, '\n');
+        if (end < r->length || r->ended || r->error != 0)
+            break;
+        // A line longer than any line may be, with no end in sight, is
+        // refused as soon as that is known: no input is read for ever.
+        if (r->length - r->at > text_line_max + 1) {
+            if (line_fault(r, r->at, r->length - r->at, number, error) != 0)
+                return -1;
+        }
+        keep_line(r);
+        fill(r);
+    }
+    if (r->error != 0) {
+        error->line = 0;
+        error->error = r->error;
+        error->why[0] = '\0';
+        return -1;
+    }
+    size_t from = r->at;
+    size_t n = end - from;
+    int has_end = end < r->length;
+    if (!has_end && n == 0)
+        return 0;
+    if (text_line_fault(number, 0, error) != 0 || line_fault(r, from, n, number, error) != 0)
+        return -1;
+    r->at = has_end ? end + 1 : end;
+    pass_line(r);
+    r->lines = number;
+    // A CR that ends the line is its CRLF, or the end of its file.
+    if (n > 0 && r->block[from + n - 1] == '\r')
+        n--;
+    line->number = number;
+    line->text = r->block + from;
+    line->length = static_cast<uint32_t>(n);
+    line->comment = nullptr;
+    line->comment_length = 0;
+    line->has_end = has_end;
+    return 1;
+}
+
+void text_cut_comment(text_line *line)
+{
+    const char *hash = static_cast<const char *>(memchr(line->text, '#', line->length));
+    if (hash == nullptr)
+        return;
+    line->comment = hash + 1;
+    line->comment_length = line->length - static_cast<uint32_t>(hash - line->text) - 1;
+    line->length = static_cast<uint32_t>(hash - line->text);
 }
 
 static int is_blank(char c)
@@ -180,6 +246,35 @@ int text_next_word(const char **p, const char *end, const char **word)
     return q != *word;
 }
 
+static constexpr text_byte_table make_kinds()
+{
+    text_byte_table t{};
+    for (int c = 0; c < 256; c++) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        bool digit = c >= '0' && c <= '9';
+        bool hex = digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        t.of[c] = static_cast<uint8_t>(
+            (letter || digit || c == '_' ? text_name : 0) | (letter || c == '_' ? text_first : 0) |
+            (hex ? text_hex : 0) | (c == ' ' || c == '\t' ? text_blank : 0) |
+            (c == '\n' || c == '\r' || c == '#' ? text_stop : 0));
+    }
+    return t;
+}
+
+static constexpr text_byte_table make_digits()
+{
+    text_byte_table t{};
+    for (int c = 0; c < 256; c++)
+        t.of[c] = static_cast<uint8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                              : 16);
+    return t;
+}
+
+// Both known when the tool is built: nothing of them is done at a run.
+extern const text_byte_table text_kinds = make_kinds();
+extern const text_byte_table text_digits = make_digits();
 int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value)
 {
     const char *q = word;
@@ -187,20 +282,24 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
         return number_negative;
     if (q < end && *q == '+')
         q++;
-    if (end - q >= 3 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && hex_digit(q[2]) >= 0)
+    if (end - q >= 3 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && text_digit(q[2]) < 16)
         q += 2;
+    if (q == end)
+        return number_bad;
     uint64_t n = 0;
-    int digits = 0;
     int over = 0;
-    for (; q < end && hex_digit(*q) >= 0; q++, digits++) {
-        n = (n << 4) | static_cast<uint64_t>(hex_digit(*q));
+    for (; q < end; q++) {
+        unsigned digit = text_digit(*q);
+        if (digit >= 16)
+            return number_bad;
+        // Digits past limit are read on, to tell any length of digits from
+        // other text.
+        n = (n << 4) | digit;
         if (n > limit) {
             over = 1;
             n = limit;
         }
     }
-    if (digits == 0 || q != end)
-        return number_bad;
     *value = static_cast<uint32_t>(n);
     return over ? number_too_big : number_ok;
 }

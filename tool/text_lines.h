@@ -29,29 +29,43 @@ __attribute__((format(printf, 3, 4)))
 #endif
 void text_fault(text_error *error, uint32_t line, const char *format, ...);
 
-// One line of a file, its end left out.
+// One line of a file, its end left out. Its text lies in the reader's
+// block, until the next line is read, and the byte after it is a CR or an
+// LF: a word of it ends at one of those, a blank or a #.
 struct text_line {
     uint32_t number;     // from 1
-    const char *text;    // the line up to its comment
+    const char *text;    // the line, up to its comment once text_cut_comment
     uint32_t length;     // of text
-    const char *comment; // after the #, or nullptr when there is none
+    const char *comment; // after the #, or nullptr: set by text_cut_comment
     uint32_t comment_length;
     int has_end; // it ends in LF (or CRLF), not at the file's end
 };
 
+// Parts a line's comment, from # to its end, from its text.
+void text_cut_comment(text_line *line);
+
+// How much of a file one read takes: a few reads for the largest map.
+const size_t text_block_size = 65536;
+
+// Bytes that may be read past a word of the block, as a reader that takes a
+// name 8 bytes at a time does: the block has them after its end.
+const size_t text_block_slack = 64;
+
 // A file read a block at a time, from a stream (tests) or a descriptor (a
-// run): a character at a time from the C library would cost more than the
-// card's accesses do.
+// run), and checked a block at a time: NUL bytes and CRs are looked for
+// over each block at once, and lines are handed out where they lie.
 struct text_reader {
     FILE *in;
     int fd;
     int error; // the error number of a read that failed
+    int ended; // the file's end was read
     size_t at;
     size_t length;
+    size_t nul; // the first NUL byte at or after at, or length
+    size_t cr;  // the first CR at or after at, or length
     uint32_t lines;
     int started;
-    char block[8192];
-    char line[text_line_max + 1];
+    char block[text_block_size + 1 + text_block_slack]; // and an LF after what it holds
 };
 
 // Starts reading in, or fd when in is nullptr, from its first byte; a
@@ -64,9 +78,73 @@ void text_start(text_reader *reader, FILE *in, int fd = -1);
 // bytes, more than text_lines_max lines.
 int text_next_line(text_reader *reader, text_line *line, text_error *error);
 
+// The lines that lie whole in the block from where the reader is, before
+// any NUL byte or CR but one right before an LF: [*begin, *end), which
+// ends just after an LF, for a
+// reader that goes through lines at the speed of its own scanning. Returns
+// 1, or 0 when the next line must come from text_next_line (it holds a
+// NUL byte or a CR, or the block ends within it). The reader checks each
+// line's length and number with text_line_fault, and says with
+// text_take_run how far it read.
+int text_next_run(text_reader *reader, const char **begin, const char **end);
+
+// The reader has read the lines of a run up to end (just after an LF), the
+// last of them line number last.
+void text_take_run(text_reader *reader, const char *end, uint32_t last);
+
+// What text_next_line says of line number (from 1) of length bytes, its end
+// left out, that holds no NUL byte nor CR: more lines than a file may have,
+// or a line too long. Returns 0, or -1 with *error.
+int text_line_fault(uint32_t number, size_t length, text_error *error);
+
+// What the bytes of a line are to its readers, a table of bits: a name's
+// letters, digits and _ (text_name), what may begin a name (text_first),
+// hexadecimal digits (text_hex), blanks, and what ends a line's words (LF,
+// CR, #: text_stop).
+enum : uint8_t { text_name = 1, text_first = 2, text_hex = 4, text_blank = 8, text_stop = 16 };
+struct text_byte_table {
+    uint8_t of[256];
+};
+extern const text_byte_table text_kinds;
+
+inline unsigned text_kind(char c)
+{
+    return text_kinds.of[static_cast<unsigned char>(c)];
+}
+
+// The value of a hexadecimal digit, or 16 for any other byte.
+extern const text_byte_table text_digits;
+
+inline unsigned text_digit(char c)
+{
+    return text_digits.of[static_cast<unsigned char>(c)];
+}
+
 // The next word of [*p, end), words being parted by blanks and tabs: returns
 // 1 with [*word, *p) the word, or 0 when only blanks are left.
 int text_next_word(const char **p, const char *end, const char **word);
+
+// Whether two C strings are the same, and whether text begins with prefix:
+// by hand, as every run compares its command line's words, and the C
+// library's strcmp would cost each run the loader's resolving it, many
+// times what the comparisons take.
+inline int text_same(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+inline int text_begins(const char *text, const char *prefix)
+{
+    while (*prefix != '\0' && *text == *prefix) {
+        text++;
+        prefix++;
+    }
+    return *prefix == '\0';
+}
 
 enum { number_ok, number_bad, number_negative, number_too_big };
 

@@ -10,7 +10,7 @@
 
 int text_open(const char *path, text_error *error)
 {
-    if (strcmp(path, "-") == 0)
+    if (text_same(path, "-"))
         return STDIN_FILENO;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

@@ -358,7 +358,7 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
 const map_register *reference_named(const register_map &map, const char *word)
 {
     for (uint32_t i = 0; i < map.count; i++) {
-        if (strcasecmp(map.registers[i].name, word) == 0)
+        if (strcasecmp(map_text(map, map.registers[i].name), word) == 0)
             return &map.registers[i];
     }
     return nullptr;
@@ -394,18 +394,18 @@ int reference_field(const register_map &map, const char *word, const char *value
     }
     const map_field *f = nullptr;
     for (uint32_t i = 0; r != nullptr && i < r->fields; i++) {
-        if (strcasecmp(r->field[i].name, dot + 1) == 0)
-            f = &r->field[i];
+        if (strcasecmp(map_text(map, map_fields(map, *r)[i].name), dot + 1) == 0)
+            f = &map_fields(map, *r)[i];
     }
     if (f == nullptr)
         return 0;
     uint32_t bits = (2U << f->high) - (1U << f->low);
     uint32_t value = 0;
     int fits = reference_hex(value_word, &value) && value <= (bits >> f->low);
-    for (uint32_t i = 0; !fits && i < f->values; i++) {
-        const map_value &v = map.values[f->first_value + i];
-        if (strcasecmp(v.name, value_word) == 0) {
-            value = v.value;
+    for (uint32_t i = 0; !fits && i < f->count; i++) {
+        uint8_t named = 0;
+        if (strcasecmp(map_value_at(map, *f, i, &named), value_word) == 0) {
+            value = named;
             fits = 1;
         }
     }

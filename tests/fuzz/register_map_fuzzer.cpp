@@ -198,21 +198,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint32_t i = 0; i < map.count; i++) {
         const map_register &r = map.registers[i];
         const ref_register &w = want[i];
-        if (r.reg != w.reg || w.name != r.name || r.attributes != w.attributes ||
+        const char *name = map_text(map, r.name);
+        if (r.reg != w.reg || w.name != name || r.attributes != w.attributes ||
             r.fields != w.fields.size())
             fail("read another register than the reference", i);
-        if (map_register_at(map, r.reg) != &r ||
-            map_register_named(map, r.name, strlen(r.name)) != &r)
+        if (map_register_at(map, r.reg) != &r || map_register_named(map, name, strlen(name)) != &r)
             fail("cannot find a register it read", i);
         for (uint32_t j = 0; j < r.fields; j++) {
-            const map_field &f = r.field[j];
+            const map_field &f = map_fields(map, r)[j];
             const ref_field &g = w.fields[j];
-            if (g.name != f.name || f.high != g.high || f.low != g.low ||
-                f.attributes != g.attributes || f.values != g.values.size())
+            if (g.name != map_text(map, f.name) || f.high != g.high || f.low != g.low ||
+                f.attributes != g.attributes || f.count != g.values.size())
                 fail("read another field than the reference", i);
-            for (uint32_t k = 0; k < f.values; k++) {
-                const map_value &v = map.values[f.first_value + k];
-                if (v.value != g.values[k].first || g.values[k].second != v.name)
+            for (uint32_t k = 0; k < f.count; k++) {
+                uint8_t value = 0;
+                const char *value_name = map_value_at(map, f, k, &value);
+                if (value != g.values[k].first || g.values[k].second != value_name)
                     fail("read another value name than the reference", i);
             }
         }

@@ -31,6 +31,7 @@ void fail(const char *what, unsigned long line)
 }
 
 // No step reads standard input here: a set named /dev/stdin meets its end.
+// NOLINTNEXTLINE(cert-err58-cpp)
 const int no_input = [] { return freopen("/dev/null", "r", stdin) != nullptr; }();
 
 // The most words that an operation takes after its keyword, without a map.
@@ -62,7 +63,7 @@ bool command_line_step(const std::vector<std::string> &words, step *s)
 {
     std::vector<const char *> argv = {"feregtool", "1", "3"};
     for (const std::string &word : words)
-        argv.push_back(word.c_str());
+        argv.push_back(word.c_str()); // cppcheck-suppress useStlAlgorithm
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
     fe_reg_req request{};

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "register_map.h"
 
@@ -47,17 +48,20 @@ TEST(ReadRegisterMap, ReadsRegistersFieldsAndValues)
     EXPECT_EQ(r, map_register_at(map, 0x1F));
     EXPECT_EQ(r->attributes, map_volatile);
     ASSERT_EQ(r->fields, 3U);
-    EXPECT_STREQ(r->field[0].name, "LOS");
-    EXPECT_EQ(map_field_mask(r->field[0]), 0x80U);
-    EXPECT_EQ(map_field_mask(r->field[2]), 0x0FU);
+    const map_field *fields = map_fields(map, *r);
+    EXPECT_STREQ(map_text(map, fields[0].name), "LOS");
+    EXPECT_EQ(map_field_mask(fields[0]), 0x80U);
+    EXPECT_EQ(map_field_mask(fields[2]), 0x0FU);
     uint32_t value = 0;
-    EXPECT_TRUE(map_value_named(map, r->field[2], "B8ZS", 4, &value));
+    EXPECT_TRUE(map_value_named(map, fields[2], "B8ZS", 4, &value));
     EXPECT_EQ(value, 2U);
-    EXPECT_FALSE(map_value_named(map, r->field[0], "b8zs", 4, &value));
+    EXPECT_STREQ(map_value_name(map, fields[2], 1), "hdb3");
+    EXPECT_EQ(map_value_name(map, fields[2], 3), nullptr);
+    EXPECT_FALSE(map_value_named(map, fields[0], "b8zs", 4, &value));
 
     const map_register *eq = map_register_at(map, 0x20);
     ASSERT_NE(eq, nullptr);
-    const map_field *loop = map_field_named(*eq, "loop", 4);
+    const map_field *loop = map_field_named(map, *eq, "loop", 4);
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->attributes, map_volatile | map_w1c);
     EXPECT_EQ(map_register_at(map, 0x30)->attributes, map_rclr | map_ro | map_volatile);
@@ -75,6 +79,68 @@ TEST(ReadRegisterMap, ReadsCrlfAndAByteOrderMark)
     text_error error{};
     ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
     EXPECT_EQ(map.count, 4U);
+}
+
+// A chip's banks: registers with the same fields, whose lines the reader
+// takes as it read them the first time. Written with lines of every length
+// (so that the reader's blocks end anywhere in a line), some ending in CRLF,
+// and read back whole.
+struct WrittenField {
+    std::string name;
+    unsigned high;
+    unsigned low;
+    std::vector<std::pair<unsigned, std::string>> values;
+};
+
+TEST(ReadRegisterMap, ReadsBanksOfRegistersAsWritten)
+{
+    std::vector<std::vector<WrittenField>> layouts = {
+        {{"LOS", 7, 7, {{0, "CLEAR"}, {1, "LOST"}}}, {"CODE", 3, 0, {{2, "B8ZS"}}}},
+        {{"EQ", 1, 0, {{0, "SHORT"}, {1, "MEDIUM"}, {2, "LONG"}}}, {"LOOP", 4, 4, {}}},
+        {{"SOURCE_OF_THE_LINE_CLOCK", 6, 5, {{3, "EXTERNAL_REFERENCE_CLOCK"}}}},
+    };
+    std::string text;
+    std::vector<std::vector<WrittenField>> want;
+    for (unsigned r = 0; r < 3000; r++) {
+        char head[64];
+        snprintf(head, sizeof head, "0x%X REG_%u\n", r * 8, r);
+        text += head;
+        std::vector<WrittenField> fields = layouts[r % 3];
+        // Now and then a register of its own: a value renamed, or a comment.
+        if (r % 7 == 3)
+            fields[0].values.back().second = "OWN_" + std::to_string(r);
+        for (const WrittenField &f : fields) {
+            std::string line = std::string(1 + r % 5, ' ') + f.name + "[" + std::to_string(f.high) +
+                               (f.high != f.low ? ":" + std::to_string(f.low) : "") + "]";
+            for (const auto &v : f.values)
+                line += " " + std::to_string(v.first) + "=" + v.second;
+            if (r % 11 == 5)
+                line += "  # bank " + std::to_string(r / 11);
+            text += line + (r % 13 == 6 ? "\r\n" : "\n");
+        }
+        want.push_back(fields);
+    }
+    text_error error{};
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    ASSERT_EQ(map.count, 3000U);
+    for (unsigned r = 0; r < 3000; r++) {
+        const map_register *reg = map_register_at(map, r * 8);
+        ASSERT_NE(reg, nullptr) << r;
+        ASSERT_EQ(reg->fields, want[r].size()) << r;
+        for (size_t i = 0; i < want[r].size(); i++) {
+            const map_field &f = map_fields(map, *reg)[i];
+            const WrittenField &w = want[r][i];
+            EXPECT_EQ(map_text(map, f.name), w.name) << r;
+            EXPECT_EQ(f.high, w.high) << r;
+            EXPECT_EQ(f.low, w.low) << r;
+            ASSERT_EQ(f.count, w.values.size()) << r << " " << w.name;
+            for (uint32_t k = 0; k < f.count; k++) {
+                uint8_t value = 0;
+                EXPECT_EQ(map_value_at(map, f, k, &value), w.values[k].second) << r;
+                EXPECT_EQ(value, w.values[k].first) << r;
+            }
+        }
+    }
 }
 
 struct ErrorCase {
@@ -140,6 +206,65 @@ TEST(ReadRegisterMap, NamesTheFirstLineInError)
     }
 }
 
+// A line the reader has met before is checked against the register it is
+// in now, as any line is: it is refused where it clashes with the
+// register's other fields.
+TEST(ReadRegisterMap, ChecksALineMetBeforeAgainstItsRegister)
+{
+    // Enough registers first that the reader remembers the lines after them.
+    std::string banks;
+    for (unsigned r = 0; r < 12; r++)
+        banks += "0x" + std::to_string(r) + " BANK_" + std::to_string(r) +
+                 "\n  L[1] 0=OFF 1=ON\n  M[3:2]\n  N[7] w1c\n";
+    const uint32_t next = 12 * 4 + 2; // the line after "0x100 R"
+    const ErrorCase cases[] = {
+        {"  X[1]\n  L[1] 0=OFF 1=ON\n", next + 1, "field L shares bits with field X"},
+        {"  l[0]\n  L[1] 0=OFF 1=ON\n", next + 1, "the field name L is given twice in register R"},
+        {"  P[0]\n  U[2]\n  V[3]\n  Q[4]\n  S[5]\n  T[6]\n  N[7] w1c\n  L[1] 0=OFF 1=ON\n  "
+         "M[3:2]\n",
+         next + 8, "more than 8 fields in register R"},
+    };
+    for (const auto &c : cases) {
+        text_error error{};
+        std::string text = banks + "0x100 R\n" + c.text;
+        ASSERT_EQ(read_text(text, &error), -1) << c.why;
+        EXPECT_EQ(error.line, c.line) << c.why;
+        EXPECT_STREQ(error.why, c.why);
+    }
+    // And taken as it was read where it does not clash.
+    text_error error{};
+    ASSERT_EQ(read_text(banks + "0x100 R\n  N[7] w1c\n  L[1] 0=OFF 1=ON\n", &error), 0)
+        << error.why;
+    const map_register *r = map_register_named(map, "R", 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->fields, 2U);
+    EXPECT_STREQ(map_text(map, map_fields(map, *r)[1].name), "L");
+    EXPECT_STREQ(map_value_name(map, map_fields(map, *r)[1], 1), "ON");
+    EXPECT_EQ(map_fields(map, *r)[0].attributes, map_w1c);
+}
+
+// However a map spaces its registers, and whatever it names them, a lookup
+// passes a few slots of the index: none of the spacings that chips use
+// (16 apart, 0x2000 apart, anywhere) gathers registers into a few of them.
+TEST(ReadRegisterMap, SpreadsRegistersOfAnySpacing)
+{
+    uint32_t random = 12345;
+    for (uint32_t spacing : {16U, 0x2000U, 0U}) {
+        std::string text;
+        for (uint32_t r = 0; r < map_registers_max; r++) {
+            random = random * 1103515245U + 12345U;
+            char line[64];
+            snprintf(line, sizeof line, "0x%X CHANNEL_%u_STATUS\n",
+                     spacing != 0 ? r * spacing : (random >> 8) * 4096 + r,
+                     static_cast<unsigned>(r));
+            text += line;
+        }
+        text_error error{};
+        ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+        EXPECT_LE(map_longest_probe(map), 24U) << "spacing " << spacing;
+    }
+}
+
 // The largest map the manual promises: 4,096 registers, each of 8 fields
 // with 4 named values.
 std::string largest_map(uint32_t registers)
@@ -199,7 +324,7 @@ TEST(ReadRegisterMap, HoldsAllItsValueNames)
     uint32_t value = 0;
     const map_register *last = map_register_named(map, "REG_4095", 8);
     ASSERT_NE(last, nullptr);
-    EXPECT_TRUE(map_value_named(map, last->field[0], "v_31", 4, &value));
+    EXPECT_TRUE(map_value_named(map, map_fields(map, *last)[0], "v_31", 4, &value));
     EXPECT_EQ(value, 0x31U);
     ASSERT_EQ(read_text(text + "  H[7] 1=ONE\n", &error), -1);
     EXPECT_EQ(error.line, map_registers_max * 2 + 1);
