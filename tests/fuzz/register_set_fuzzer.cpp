@@ -122,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FILE *in = fmemopen(text.data(), text.size(), "rb");
     if (in == nullptr)
         return 0;
+    // Each input is a run of its own: the sets of earlier inputs would
+    // otherwise fill the run's store and refuse a set for that alone.
+    register_store_clear();
     text_error error{};
     int result = read_register_set(in, -1, &set, &error);
     fclose(in);
