@@ -65,4 +65,7 @@ void store_append_line(const char *file, const char *line, size_t length);
 // longer than size allows.
 int store_path_knob(const char *name, char *value, size_t size);
 
+// Sleeps for ms milliseconds.
+void store_sleep_ms(uint32_t ms);
+
 #endif

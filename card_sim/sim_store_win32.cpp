@@ -307,3 +307,8 @@ int store_path_knob(const char *name, char *value, size_t size)
         WideCharToMultiByte(CP_UTF8, 0, text, -1, value, static_cast<int>(size), nullptr, nullptr);
     return length > 0 ? 1 : -1;
 }
+
+void store_sleep_ms(uint32_t ms)
+{
+    Sleep(ms);
+}

@@ -49,13 +49,30 @@ int32_t forced_status(const char *name)
     return static_cast<int32_t>(n);
 }
 
+// VELKARO_SIM_DELAY_MS: milliseconds that each access takes, decimal, at
+// most 10000; unset, empty or anything else, none.
+uint32_t access_delay()
+{
+    const char *text = getenv("VELKARO_SIM_DELAY_MS");
+    if (text == nullptr)
+        return 0;
+    uint32_t ms = 0;
+    for (const char *p = text; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9' || ms > 10000)
+            return 0;
+        ms = ms * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    return ms <= 10000 ? ms : 0;
+}
+
 // The knobs, as the environment gave them at the latest open, or at this
 // call while no channel is open: a run that reads a range of registers
 // pays for reading them once.
 struct knobs {
     int32_t read_status;
     int32_t write_status;
-    char trace[4096]; // empty when there is no trace
+    uint32_t delay_ms; // before each access, as a card behind a slow driver
+    char trace[4096];  // empty when there is no trace
 };
 knobs current;
 int open_count;
@@ -64,6 +81,7 @@ void read_knobs()
 {
     current.read_status = forced_status("VELKARO_SIM_READ_STATUS");
     current.write_status = forced_status("VELKARO_SIM_WRITE_STATUS");
+    current.delay_ms = access_delay();
     // A name too long for any system to open is no trace.
     if (store_path_knob("VELKARO_SIM_TRACE", current.trace, sizeof current.trace) <= 0)
         current.trace[0] = '\0';
@@ -111,6 +129,8 @@ void channel_name(int32_t fd, char (&name)[16])
 
 int32_t read_register(int32_t fd, uint32_t reg, uint8_t *data)
 {
+    if (knobs_now().delay_ms != 0)
+        store_sleep_ms(current.delay_ms);
     int32_t forced = knobs_now().read_status;
     if (forced != no_status)
         return forced;
@@ -125,6 +145,8 @@ int32_t read_register(int32_t fd, uint32_t reg, uint8_t *data)
 
 int32_t write_register(int32_t fd, uint32_t reg, uint8_t data)
 {
+    if (knobs_now().delay_ms != 0)
+        store_sleep_ms(current.delay_ms);
     int32_t forced = knobs_now().write_status;
     if (forced != no_status)
         return forced;
