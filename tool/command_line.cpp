@@ -5,6 +5,7 @@
 #include "disturb.h"
 #include "numbers.h"
 #include "read_step.h"
+#include "report.h"
 #include "sequence.h"
 #include "text_lines.h"
 
@@ -21,7 +22,8 @@ static int is_help(const char *arg)
 // (a map's protections, for one).
 static int is_option(const char *arg)
 {
-    static const char *const options[] = {"--map", "--dry-run", "--decode", "--help", "--version"};
+    static const char *const options[] = {"--map",    "--dry-run", "--json",
+                                          "--decode", "--help",    "--version"};
     for (const char *option : options) {
         // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
         if (text_same(arg, option))
@@ -50,12 +52,16 @@ static command missing(refusal *why, int argc, const char *expected, const char 
 
 int read_options(int argc, const char *const *argv, options *o, refusal *why)
 {
-    *o = options{nullptr, 0};
+    *o = options{nullptr, 0, 0};
     int at = 1;
     for (; at < argc; at++) {
         const char *arg = argv[at];
         if (text_same(arg, "--dry-run")) {
             o->dry_run = 1;
+            continue;
+        }
+        if (text_same(arg, "--json")) {
+            o->json = 1;
             continue;
         }
         const char *map = nullptr;
@@ -150,6 +156,8 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
 command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why)
 {
     int from = read_options(argc, argv, o, why);
+    // What is refused from here on is refused in the format asked for.
+    report_choose(o->json, 0);
     if (from < 0)
         return why->kind == refusal_kind::missing ? command::too_short : command::not_understood;
     // A map is read whole, and checked, before the command line's names;
@@ -177,19 +185,27 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
     if (c != command::run)
         return c;
     fe_reg_request.dry_run = o.dry_run;
+    fe_reg_request.json = o.json;
     register_store_clear();
     // A sequence is read whole, and checked, with every set it names; so is
     // the set of a step on the command line.
     if (first.op == operation::run) {
         fe_reg_request.sequence = first.file;
-        return read_sequence(first.file, given_map, &fe_reg_run) == 0 ? command::run
-                                                                      : command::refused;
+        if (read_sequence(first.file, given_map, &fe_reg_run) != 0)
+            return command::refused;
+    } else {
+        fe_reg_request.sequence = nullptr;
+        if (read_step_files(&first, nullptr) != 0)
+            return command::refused;
+        fe_reg_run.count = 1;
+        fe_reg_run.steps[0] = first;
     }
-    fe_reg_request.sequence = nullptr;
-    if (read_step_files(&first, nullptr) != 0)
-        return command::refused;
-    fe_reg_run.count = 1;
-    fe_reg_run.steps[0] = first;
+    // A watch at a terminal keeps its table on the screen; a dry run only
+    // plans one.
+    int watch = 0;
+    for (uint32_t i = 0; i < fe_reg_run.count && !o.dry_run; i++)
+        watch = watch || fe_reg_run.steps[i].op == operation::watch;
+    report_choose(o.json, watch);
     return command::run;
 }
 

@@ -26,6 +26,7 @@ enum class command : uint8_t {
 struct options {
     const char *map; // --map MAP or --map=MAP, or nullptr
     int dry_run;     // --dry-run
+    int json;        // --json
 };
 
 // Reads the options that argv begins with into *o. Returns the index of

@@ -20,6 +20,7 @@ struct fe_reg_req {
     int32_t chan;
     const char *sequence; // the sequence file of -fe_reg_run, or nullptr
     int dry_run;          // plan the steps; touch no card
+    int json;             // report in JSON Lines
 };
 
 extern fe_reg_req fe_reg_request;
@@ -61,15 +62,5 @@ int fe_reg_write(uint32_t reg, uint32_t value);
 
 // Reads reg, then writes back its bits outside mask and value's inside it.
 int fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask);
-
-// Prints each register line of set as save would, decoded by the map;
-// touches no card.
-void fe_reg_decode(const register_set &set);
-
-// The read line of a byte read, and its fields with a map.
-void print_read(uint32_t reg, uint8_t data);
-
-// The line that reports a failed velkaro_fe_reg_read.
-void report_read_failure(int32_t status);
 
 #endif

@@ -1,38 +1,47 @@
-#include <cstdio>
-
 #include "clock.h"
 #include "fe_reg.h"
 #include "operations.h"
 #include "output.h"
-#include "text_lines.h"
+#include "progress.h"
+#include "report.h"
 
 int32_t chan_fd = -1;
 
-// A sequence stopped before its step at: the line that says where, and the
-// status to end with.
+// A sequence stopped before its step at: said, and the status to end with.
 static int stopped(const step &at, uint32_t done, int status)
 {
-    output_flush();
-    fputs("Error, run stopped at ", stderr);
-    text_print_path(fe_reg_request.sequence);
-    fprintf(stderr, ":%lu, %lu of %lu steps done\n", static_cast<unsigned long>(at.line),
-            static_cast<unsigned long>(done), static_cast<unsigned long>(fe_reg_run.count));
+    report->stopped(at.line, done, fe_reg_run.count);
     return status;
 }
 
-int fe_reg_access()
+// The registers that a step goes through, for its progress.
+static uint32_t registers_of(const step &s)
 {
-    const run &r = fe_reg_run;
-    // A command line is a run of one step, which ends as its command does.
-    if (fe_reg_request.sequence == nullptr)
-        return operation_of(r.steps[0].op).perform(r.steps[0]);
+    if (s.op == operation::dump || s.op == operation::save)
+        return s.last - s.reg + 1;
+    return s.op == operation::compare || s.op == operation::load ? s.set.count : 0;
+}
+
+// A command line is a run of one step, which ends as its command does.
+static int one_step(const step &s)
+{
+    progress_start(registers_of(s), progress_unit::registers);
+    int status = operation_of(s.op).perform(s);
+    progress_end();
+    return status;
+}
+
+static int steps(const run &r)
+{
     // An interruption ends the step in progress as it ends that step's
     // command (no write is cut), and the run there.
     catch_interrupt();
     for (uint32_t i = 0; i < r.count; i++) {
         const step &s = r.steps[i];
+        progress_step(i, progress_unit::steps);
         if (interrupted())
             return stopped(s, i, exit_differs);
+        report_step(i + 1);
         int status = operation_of(s.op).perform(s);
         // Output that is lost has ended the run: nobody would see where.
         if (output_lost())
@@ -46,4 +55,15 @@ int fe_reg_access()
             return stopped(s, i, exit_differs);
     }
     return exit_done;
+}
+
+int fe_reg_access()
+{
+    const run &r = fe_reg_run;
+    if (fe_reg_request.sequence == nullptr)
+        return one_step(r.steps[0]);
+    progress_start(r.count, progress_unit::steps);
+    int status = steps(r);
+    progress_end();
+    return status;
 }

@@ -1,5 +1,5 @@
 #include "fe_reg.h"
-#include "output.h"
+#include "report.h"
 #include "sweep.h"
 
 int perform_dump(const step &s)
@@ -8,11 +8,10 @@ int perform_dump(const step &s)
     table.first = s.reg;
     table.last = s.last;
     int32_t first_failure = sweep_read(&table);
-    sweep_print(table);
+    report->table(table);
     if (first_failure == 0)
         return exit_done;
     // The whole table before the error line, on a merged stream too.
-    output_flush();
-    report_read_failure(first_failure);
+    say_read_failed(first_failure);
     return exit_failed;
 }

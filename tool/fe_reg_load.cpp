@@ -3,8 +3,9 @@
 #include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
-#include "register_map.h"
+#include "progress.h"
 #include "register_set.h"
+#include "report.h"
 #include "text_lines.h"
 
 // A line with a mask changes only its bits, as a modify does; a set
@@ -25,6 +26,7 @@ int perform_load(const step &s)
     uint32_t written = 0;
     uint32_t skipped = 0;
     for (uint32_t i = 0; i < set.count; i++) {
+        progress_step(i + 1, progress_unit::registers);
         const register_entry &e = set.entries[i];
         if (set.saved && load_skips(e.reg)) {
             skipped++;
@@ -44,9 +46,6 @@ int perform_load(const step &s)
         }
         return exit_failed;
     }
-    if (given_map != nullptr)
-        output("FE LOAD Registers=%lu Written=%lu Skipped=%lu\n",
-               static_cast<unsigned long>(set.count), static_cast<unsigned long>(written),
-               static_cast<unsigned long>(skipped));
+    report->loaded(set.count, written, skipped);
     return exit_done;
 }

@@ -1,9 +1,8 @@
-#include <cstdio>
-
 #include "clock.h"
 #include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
+#include "report.h"
 #include "velkaro.h"
 
 int perform_wait(const step &s)
@@ -24,27 +23,22 @@ int perform_wait(const step &s)
             return exit_failed;
         int32_t status = velkaro_fe_reg_read(chan_fd, reg, &data);
         if (status != 0) {
-            report_read_failure(status);
+            report->read_failed(reg, status);
             return exit_failed;
         }
+        uint64_t waited = clock_ms() - start;
         // Only the last read is shown, not one line per poll.
         if (((data ^ value) & mask & 0xFFU) == 0) {
-            print_read(reg, data);
+            report->waited(reg, data, value, mask, waited);
             return exit_done;
         }
-        uint64_t waited = clock_ms() - start;
         // Interrupted, the engineer stopped waiting: the bits were not seen.
         if (waited >= timeout || interrupted()) {
-            print_read(reg, data);
-            output_flush();
-            fprintf(stderr,
-                    "Error, wait Reg=0x%04X Data=%02X Expected=%02X Mask=%02X after %lu ms\n",
-                    static_cast<unsigned>(reg), static_cast<unsigned>(data), value & mask & 0xFFU,
-                    mask & 0xFFU, static_cast<unsigned long>(waited));
+            report->waited(reg, data, value, mask, waited);
             return exit_differs;
         }
         if (clears && data != 0) {
-            print_read(reg, data);
+            report->read(reg, data);
             output_flush();
         }
         sleep_ms(static_cast<uint32_t>(timeout - waited < interval ? timeout - waited : interval));

@@ -1,13 +1,14 @@
 #include "clock.h"
-#include "decode.h"
 #include "fe_reg.h"
 #include "output.h"
+#include "report.h"
 #include "sweep.h"
 #include "velkaro.h"
 
-// Reads the range again, and prints each register whose byte changed since
-// the sweep before, flushed at once, so that a pipe shows it as it comes.
-// Returns 0, or the status of a read that failed, which ends the sweep.
+// Reads the range again, and reports each register whose byte changed
+// since the sweep before, flushed at once, so that a pipe shows it as it
+// comes. Returns 0, or the status of a read that failed, which ends the
+// sweep.
 static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
 {
     for (uint64_t reg = seen->first; reg <= seen->last; reg++) {
@@ -17,15 +18,13 @@ static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
             continue;
         uint8_t data = 0;
         int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
-        if (status != 0)
+        if (status != 0) {
+            report->read_failed(at, status);
             return status;
+        }
         if (data == seen->data[i])
             continue;
-        uint64_t ms = clock_ms() - start;
-        output("FE CHANGE Reg=0x%04X Old=%02X New=%02X At=%lu.%03lu\n", static_cast<unsigned>(at),
-               static_cast<unsigned>(seen->data[i]), static_cast<unsigned>(data),
-               static_cast<unsigned long>(ms / 1000U), static_cast<unsigned long>(ms % 1000U));
-        print_field_diff(at, seen->data[i], data, 0xFF);
+        report->change(at, seen->data[i], data, clock_ms() - start);
         seen->data[i] = data;
         ++*changes;
         // Nobody sees the rest of the sweep once a line is lost.
@@ -47,7 +46,9 @@ int perform_watch(const step &s)
     catch_interrupt();
     uint64_t start = clock_ms();
     int32_t failure = sweep_read(&seen);
-    sweep_print(seen);
+    report->watch_start(seen);
+    if (failure != 0)
+        say_read_failed(failure);
     output_flush();
     uint32_t sweeps = 1;
     uint32_t changes = 0;
@@ -62,15 +63,11 @@ int perform_watch(const step &s)
         if (interrupted() || output_unread())
             break;
         failure = sweep_again(&seen, start, &changes);
-        if (failure == 0)
+        if (failure == 0) {
             sweeps++;
+            report->swept(sweeps, changes, clock_ms() - start);
+        }
     }
-    if (failure != 0) {
-        output_flush();
-        report_read_failure(failure);
-    }
-    output("FE WATCH Registers=%lu Sweeps=%lu Changes=%lu\n",
-           static_cast<unsigned long>(last - first) + 1, static_cast<unsigned long>(sweeps),
-           static_cast<unsigned long>(changes));
+    report->watched(last - first + 1, sweeps, changes);
     return failure != 0 ? exit_failed : exit_done;
 }

@@ -7,17 +7,19 @@
 #include "fe_reg.h"
 #include "help.h"
 #include "output.h"
-#include "plan.h"
+#include "report.h"
 #include "velkaro.h"
 
 #define USAGE "Usage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n"
 
 // After the usage line, which stays as scripts have always seen it, one line
 // on standard error says what was wrong.
-static int refused(const char *const *argv, const refusal &why)
+static int refused(const char *const *argv, const refusal &why, const char *usage)
 {
+    report->usage(usage);
     output_flush();
     report_refusal(argv, why);
+    report->refused();
     return output_finish(exit_refused);
 }
 
@@ -37,35 +39,36 @@ int main(int argc, char *argv[])
         print_help();
         return output_finish(exit_done);
     case command::version:
-        print_version();
+        report->version();
         return output_finish(exit_done);
     case command::decode:
-        fe_reg_decode(decoded);
+        report->decoded(decoded);
         return output_finish(exit_done);
     case command::too_short:
-        output(USAGE);
-        return refused(argv, why);
+        return refused(argv, why, USAGE);
     case command::not_understood:
-        output("\n" USAGE);
-        return refused(argv, why);
+        return refused(argv, why, "\n" USAGE);
     case command::range:
+        output_flush();
         fputs(FEREGTOOL_NAME ": ", stderr);
         print_refusal(argv, why);
         fputc('\n', stderr);
+        report->refused();
         return output_finish(exit_refused);
     case command::refused:
+        report->refused();
         return output_finish(exit_refused);
     }
 
     // A dry run prints what the card would be asked, and asks nothing.
     if (fe_reg_request.dry_run) {
-        print_plan(fe_reg_run);
+        report->plan(fe_reg_run);
         return output_finish(exit_done);
     }
 
     chan_fd = __velkaro_open_api_span_chan(fe_reg_request.span, fe_reg_request.chan);
     if (chan_fd < 0) {
-        output("Failed to open file descriptor\n");
+        report->open_failed(fe_reg_request.span, fe_reg_request.chan);
         return output_finish(exit_failed);
     }
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "card_library.h"
 #include "output.h"
 #include "text_lines.h"
 
@@ -20,8 +19,8 @@ void print_help()
            "       " FEREGTOOL_NAME " span chan -fe_reg_wait reg value mask timeout [interval]\n"
            "       " FEREGTOOL_NAME " span chan -fe_reg_watch first last duration [interval]\n"
            "       " FEREGTOOL_NAME " span chan -fe_reg_run file\n"
-           "       " FEREGTOOL_NAME " [--map MAP] [--dry-run] span chan ...\n"
-           "       " FEREGTOOL_NAME " --map MAP --decode file\n"
+           "       " FEREGTOOL_NAME " [--json] [--map MAP] [--dry-run] span chan ...\n"
+           "       " FEREGTOOL_NAME " [--json] --map MAP --decode file\n"
            "       " FEREGTOOL_NAME " --help | -h | /?\n"
            "       " FEREGTOOL_NAME " --version\n"
            "\n"
@@ -61,6 +60,14 @@ void print_help()
            "  --dry-run        read and check the command line and every file it\n"
            "                   names, print the plan (FE PLAN lines, one a step)\n"
            "                   and touch no card\n"
+           "  --json           print one JSON object a line for each result on\n"
+           "                   standard output, and nothing else there; messages\n"
+           "                   for people stay on standard error (see the manual\n"
+           "                   and feregtool.schema.json)\n"
+           "\n"
+           "At a terminal, a watch keeps its table in place and shows the bits\n"
+           "that change (NO_COLOR: without highlighting), and long work shows\n"
+           "its progress on standard error after a second.\n"
            "\n"
            "timeout, duration and interval are durations: digits, then ms or s\n"
            "(250ms, 5s), at most 24 hours.\n"
@@ -108,18 +115,4 @@ void print_help()
                  "finds in a folder of its own: it never reads or writes a card.\n" FEREGTOOL_NAME
                  " --version names the card library a run uses.\n");
 #endif
-}
-
-void print_version()
-{
-    output("%s %s\n", FEREGTOOL_NAME, FEREGTOOL_VERSION);
-    char path[4096];
-    if (card_library_path(path, sizeof path) == 0) {
-        // A folder's name may hold control bytes: shown as \xHH.
-        static char shown[4 * sizeof path];
-        output("card library: %.*s\n",
-               static_cast<int>(text_escaped(path, strlen(path), shown, sizeof shown)), shown);
-    } else {
-        output("card library: not known\n");
-    }
 }

@@ -1,8 +1,7 @@
-// What the tool says of itself: --help and --version.
+// What the tool says of itself: --help (--version is the run's format's).
 #ifndef HELP_H
 #define HELP_H
 
 void print_help();
-void print_version();
 
 #endif

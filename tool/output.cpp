@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "print_format.h"
+#include "progress.h"
 #include "stream.h"
 
 static int first_error;
@@ -33,6 +34,8 @@ void output_setup()
 // is written: what follows a lost line would read as if nothing were lost.
 static void write_buffer()
 {
+    // Progress on the same terminal is erased, not written over.
+    progress_clear();
     if (first_error == 0 && buffered > 0)
         first_error = stream_write(buffer, buffered);
     buffered = 0;

@@ -9,6 +9,18 @@
 // console; asked of the descriptor, which costs a run less than its stream.
 int stream_is_terminal(int fd);
 
+// Whether the terminal on fd (1 or 2) takes the escape sequences that move
+// the cursor, erase and highlight: on Windows, once its console is put in
+// its virtual-terminal mode, which the call does.
+int stream_can_redraw(int fd);
+
+// The lines and columns of the terminal on fd, or 0 when not known.
+void stream_terminal_size(int fd, int *lines, int *columns);
+
+// Writes length bytes of text to standard error as they are: a line that a
+// terminal shows in place (progress).
+void stream_put_error(const char *text, size_t length);
+
 // Writes length bytes of data to standard output, all of them, waiting
 // while it is full. Returns 0, or the error number of the write that failed.
 int stream_write(const char *data, size_t length);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "stream.h"
@@ -9,6 +10,34 @@
 int stream_is_terminal(int fd)
 {
     return isatty(fd);
+}
+
+int stream_can_redraw(int fd)
+{
+    return isatty(fd);
+}
+
+void stream_terminal_size(int fd, int *lines, int *columns)
+{
+    winsize size{};
+    *lines = *columns = 0;
+    if (ioctl(fd, TIOCGWINSZ, &size) == 0) {
+        *lines = size.ws_row;
+        *columns = size.ws_col;
+    }
+}
+
+void stream_put_error(const char *text, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(STDERR_FILENO, text, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
 }
 
 int stream_write(const char *data, size_t length)

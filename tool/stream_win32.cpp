@@ -1,6 +1,8 @@
 // The standard streams on Windows.
 #include <cerrno>
+#include <cstdio>
 #include <io.h>
+#include <windows.h>
 
 #include "stream.h"
 
@@ -22,6 +24,32 @@ int stream_write(const char *data, size_t length)
         length -= static_cast<size_t>(n);
     }
     return 0;
+}
+
+int stream_can_redraw(int fd)
+{
+    HANDLE console = GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(console, &mode))
+        return 0;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+void stream_terminal_size(int fd, int *lines, int *columns)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    *lines = *columns = 0;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE),
+                                   &info)) {
+        *lines = info.srWindow.Bottom - info.srWindow.Top + 1;
+        *columns = info.srWindow.Right - info.srWindow.Left + 1;
+    }
+}
+
+void stream_put_error(const char *text, size_t length)
+{
+    fwrite(text, 1, length, stderr);
 }
 
 void stream_keep_running()

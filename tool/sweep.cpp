@@ -3,6 +3,7 @@
 #include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
+#include "progress.h"
 #include "velkaro.h"
 
 int32_t sweep_read(sweep *s)
@@ -18,6 +19,8 @@ int32_t sweep_read(sweep *s)
         }
         int32_t status = velkaro_fe_reg_read(chan_fd, at, &s->data[i]);
         s->cell[i] = status == 0 ? cell_read : cell_failed;
+        s->status[i] = status;
+        progress_step(i + 1, progress_unit::registers);
         if (status != 0 && first_failure == 0)
             first_failure = status;
     }
@@ -34,10 +37,6 @@ static int label_digits(uint32_t last_row)
     return digits;
 }
 
-// A row: "0x" and the label's digits, a colon, then a cell of three
-// characters for each of 16 registers.
-const int row_size = 2 + 8 + 1 + 16 * 3 + 1;
-
 static void put_hex(char *at, uint32_t value, int digits)
 {
     const char hex[] = "0123456789ABCDEF";
@@ -47,34 +46,41 @@ static void put_hex(char *at, uint32_t value, int digits)
     }
 }
 
-void sweep_print(const sweep &s)
+// "0x", the digits and ":" above the labels; a column's digit above the
+// last digit of its cells.
+int sweep_heading(const sweep &s, char *line)
 {
     int digits = label_digits(s.last & ~0xFU);
-    // "0x", the digits and ":" above the labels; a column's digit above the
-    // last digit of its cells.
-    output("\n%*s", digits + 3, "");
-    for (unsigned column = 0; column < 16; column++)
-        output("  %X", column);
-    output("\n");
-
-    // Each row is put together here and printed whole: a dump is meant to
-    // cost about what one read costs.
-    char row[row_size];
     int length = 0;
-    for (uint64_t reg = s.first; reg <= s.last; reg++) {
-        auto at = static_cast<uint32_t>(reg);
-        uint32_t i = at - s.first;
-        if (reg == s.first || at % 16 == 0) {
-            if (reg != s.first)
-                output("%.*s\n", length, row);
-            row[0] = '0';
-            row[1] = 'x';
-            put_hex(row + 2, at & ~0xFU, digits);
-            row[2 + digits] = ':';
-            length = 3 + digits;
-            for (uint32_t blank = at & ~0xFU; blank < at; blank++, length += 3)
-                row[length] = row[length + 1] = row[length + 2] = ' ';
-        }
+    while (length < digits + 3)
+        line[length++] = ' ';
+    for (unsigned column = 0; column < 16; column++) {
+        line[length++] = ' ';
+        line[length++] = ' ';
+        put_hex(line + length++, column, 1);
+    }
+    return length;
+}
+
+// A row: "0x" and the label's digits, a colon, then a cell of three
+// characters for each of its registers.
+int sweep_row(const sweep &s, uint32_t row_first, char *row)
+{
+    int digits = label_digits(s.last & ~0xFU);
+    uint32_t row_start = row_first & ~0xFU;
+    row[0] = '0';
+    row[1] = 'x';
+    put_hex(row + 2, row_start, digits);
+    row[2 + digits] = ':';
+    int length = 3 + digits;
+    uint32_t from = row_first > s.first ? row_first : s.first;
+    for (uint32_t blank = row_start; blank < from; blank++, length += 3)
+        row[length] = row[length + 1] = row[length + 2] = ' ';
+    // 64 bits, so that a row ends after register 0xFFFFFFFF.
+    uint64_t last =
+        (static_cast<uint64_t>(row_start) | 0xFU) < s.last ? (row_start | 0xFU) : s.last;
+    for (uint64_t reg = from; reg <= last; reg++) {
+        uint32_t i = static_cast<uint32_t>(reg) - s.first;
         row[length] = ' ';
         if (s.cell[i] == cell_read)
             put_hex(row + length + 1, s.data[i], 2);
@@ -82,5 +88,19 @@ void sweep_print(const sweep &s)
             row[length + 1] = row[length + 2] = s.cell[i] == cell_failed ? 'X' : '-';
         length += 3;
     }
-    output("%.*s\n", length, row);
+    return length;
+}
+
+void sweep_print(const sweep &s)
+{
+    // Each line is put together here and printed whole: a dump is meant to
+    // cost about what one read costs.
+    char line[sweep_row_size];
+    int length = sweep_heading(s, line);
+    output("\n");
+    output("%.*s\n", length, line);
+    for (uint64_t row = s.first; row <= s.last; row = (row | 0xFU) + 1) {
+        length = sweep_row(s, static_cast<uint32_t>(row), line);
+        output("%.*s\n", length, line);
+    }
 }

@@ -15,6 +15,7 @@ struct sweep {
     uint32_t last;
     uint8_t data[range_max];
     uint8_t cell[range_max];
+    int32_t status[range_max]; // of a read that failed
 };
 
 // Reads each register of the range that a sweep may read (not one that
@@ -25,5 +26,12 @@ int32_t sweep_read(sweep *s);
 // Prints the sweep as a table, 16 registers to a row: the byte, XX for a
 // read that failed, -- for a register not read.
 void sweep_print(const sweep &s);
+
+// The table's lines, as sweep_print prints them: its heading, and the
+// row of registers from row_first (a multiple of 16, or the sweep's
+// first) into row, whose length it returns.
+const int sweep_row_size = 2 + 8 + 1 + 16 * 3 + 1;
+int sweep_heading(const sweep &s, char *line);
+int sweep_row(const sweep &s, uint32_t row_first, char *row);
 
 #endif

@@ -422,7 +422,7 @@ void check_with_map(int argc, const char *const *argv)
 {
     // As a run reads it: the map from the file that the command line names,
     // then the rest with it.
-    fe_reg_request = fe_reg_req{7, 7, 7, 7, 7, 7, 7, sentinel, 7};
+    fe_reg_request = fe_reg_req{7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
     step s{};
     s.file = sentinel;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};

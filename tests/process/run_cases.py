@@ -3,10 +3,12 @@
 the exact bytes of both streams, the exit status and the card's call trace
 with a table of cases.
 
-usage: run_cases.py GROUP[/CASE] [EMULATOR...] TOOL
+usage: run_cases.py [--json=all|some|none] GROUP[/CASE] [EMULATOR...] TOOL
 
 EMULATOR is the command that runs a cross-built TOOL (wine64, qemu-i386);
-CASE, when given, is the one case of the group to run.
+CASE, when given, is the one case of the group to run. --json runs each
+case (all), or the first two of the group (some), once more with --json,
+and checks what its objects say against the case's text lines.
 """
 
 import os
@@ -21,14 +23,18 @@ import traceback
 
 import cases
 import disturb_cases
+import json_check
 import map_cases
+import json_cases
 import name_cases
 import sequence_cases
 import set_refusal_cases
+import terminal_cases
 import time_cases
 
 GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
-          **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS}
+          **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS,
+          **terminal_cases.GROUPS, **json_cases.GROUPS}
 
 
 class Runner:
@@ -217,8 +223,10 @@ class Runner:
         return None
 
 
-def check_case(runner, case, work):
-    """Returns a list of differences; empty when the case passed."""
+def check_case(runner, case, work, json=False):
+    """Returns a list of differences; empty when the case passed. With json,
+    the run is made with --json, and its objects are checked against the
+    case's text."""
     state_dir = os.path.join(work, "state")
     trace_file = os.path.join(work, "trace")
     quiet_env = runner.env(state_dir, None, {})
@@ -239,7 +247,8 @@ def check_case(runner, case, work):
         with open(os.path.join(work, name), "wb") as f:
             f.write(content)
     # The run's own folder is the case's, where its files are.
-    out, err, status = runner.run(case.args, env, merged=case.merged, stdout=case.stdout,
+    args = (["--json"] if json else []) + list(case.args)
+    out, err, status = runner.run(args, env, merged=case.merged, stdout=case.stdout,
                                   umask=case.umask, fsize=case.fsize, user=case.user, cwd=work,
                                   stdin=case.stdin)
 
@@ -247,14 +256,19 @@ def check_case(runner, case, work):
         if got != want:
             problems.append(f"{what}:\n    got  {got!r}\n    want {want!r}")
 
-    differ("stdout", out, runner.expected_text(case.out.replace(b"{card_library}",
-                                                                runner.card_library().encode())))
-    if not case.merged:
-        want_err = case.windows_err if runner.windows and case.windows_err is not None else case.err
-        want_err = (want_err.replace(b"{work}", work.encode()).replace(b"{uid}", str(os.getuid()).encode())
-                    .replace(b"{winwork}", runner.host_path(work).encode()))
-        differ("stderr", err, runner.expected_text(want_err))
-    differ("exit status", status, case.status)
+    want_out = runner.expected_text(case.out.replace(b"{card_library}", runner.card_library().encode()))
+    want_err = case.windows_err if runner.windows and case.windows_err is not None else case.err
+    want_err = runner.expected_text(
+        want_err.replace(b"{work}", work.encode()).replace(b"{uid}", str(os.getuid()).encode())
+        .replace(b"{winwork}", runner.host_path(work).encode()))
+    if json:
+        problems += json_check.check(case, want_out.replace(b"\r\n", b"\n"), want_err, case.status,
+                                     out, err, status)
+    else:
+        differ("stdout", out, want_out)
+        if not case.merged:
+            differ("stderr", err, want_err)
+        differ("exit status", status, case.status)
     if case.trace is not None:
         got_trace = b""
         if os.path.exists(trace_file):
@@ -271,6 +285,11 @@ def check_case(runner, case, work):
 
 
 def main(argv):
+    json_mode = None
+    if len(argv) > 1 and argv[1].startswith("--json="):
+        json_mode = argv[1].split("=", 1)[1]
+        json_mode = None if json_mode == "none" else json_mode
+        argv = argv[:1] + argv[2:]
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
@@ -289,7 +308,7 @@ def main(argv):
 
     passed = failed = skipped = 0
     try:
-        passed, failed, skipped = run_group(runner, selected)
+        passed, failed, skipped = run_group(runner, selected, json_mode)
     finally:
         runner.remove_shared_copy()
     print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
@@ -299,8 +318,9 @@ def main(argv):
     return 77 if skipped and not passed else 0
 
 
-def run_group(runner, selected):
+def run_group(runner, selected, json_mode=None):
     passed = failed = skipped = 0
+    as_json = 0
     for case in selected:
         reason = runner.cannot_run(case)
         if reason is not None:
@@ -325,6 +345,24 @@ def run_group(runner, selected):
         else:
             passed += 1
             print(f"ok   {case.name}")
+        if json_mode is None or not json_check.runs_as_json(case) or (json_mode == "some" and as_json >= 2):
+            continue
+        as_json += 1
+        work = tempfile.mkdtemp(prefix="feregtool-case-")
+        try:
+            problems = check_case(runner, case, work, json=True)
+        except Exception:  # a check that meets what it did not expect fails its case
+            problems = [traceback.format_exc()]
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        if problems:
+            failed += 1
+            print(f"FAIL {case.name} --json  (args {case.args!r})")
+            for problem in problems:
+                print("  " + problem)
+        else:
+            passed += 1
+            print(f"ok   {case.name} --json")
     return passed, failed, skipped
 
 

@@ -34,7 +34,7 @@ Outcome classify(std::vector<const char *> args, const register_map *map = nullp
     args.insert(args.begin(), "feregtool");
     Outcome o{-1, untouched, {-1, nullptr}};
     int argc = static_cast<int>(args.size());
-    fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel_file, 7};
+    fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7};
     step s{};
     s.file = sentinel_file;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};

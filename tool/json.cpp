@@ -1,0 +1,152 @@
+#include "json.h"
+
+#include "output.h"
+
+static uint32_t current_step;
+// Whether the object being written (0) or the one within it (1) has a
+// member yet: the next member follows a comma.
+static int has_member[2];
+static int depth;
+
+void json_set_step(uint32_t step)
+{
+    current_step = step;
+}
+
+// The length of the UTF-8 character that begins at text (of length bytes
+// left), or 0 when the bytes there are no whole, shortest, valid one.
+static size_t utf8_length(const unsigned char *text, size_t length)
+{
+    unsigned c = text[0];
+    size_t n = 0;
+    if (c >= 0xF0)
+        n = c <= 0xF4 ? 4 : 0;
+    else if (c >= 0xE0)
+        n = 3;
+    else if (c >= 0xC2)
+        n = 2;
+    if (n == 0 || n > length)
+        return 0;
+    for (size_t i = 1; i < n; i++) {
+        if ((text[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    // No overlong form, no surrogate, nothing past U+10FFFF.
+    unsigned second = text[1];
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+        return 0;
+    return n;
+}
+
+size_t json_escaped(const char *text, size_t length, char *out, size_t size)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    size_t n = 0;
+    for (size_t i = 0; i < length && n + 6 <= size;) {
+        unsigned c = bytes[i];
+        if (c == '"' || c == '\\') {
+            out[n++] = '\\';
+            out[n++] = static_cast<char>(c);
+            i++;
+            continue;
+        }
+        size_t whole = c >= 0x80 ? utf8_length(bytes + i, length - i) : 1;
+        if (c < 0x20 || c == 0x7F || whole == 0) {
+            out[n++] = '\\';
+            out[n++] = 'u';
+            out[n++] = '0';
+            out[n++] = '0';
+            out[n++] = hex[c >> 4];
+            out[n++] = hex[c & 15];
+            i++;
+            continue;
+        }
+        if (n + whole > size)
+            break;
+        for (size_t k = 0; k < whole; k++)
+            out[n++] = text[i + k];
+        i += whole;
+    }
+    return n;
+}
+
+static void member(const char *key)
+{
+    if (has_member[depth])
+        output(",");
+    has_member[depth] = 1;
+    output("\"%s\":", key);
+}
+
+void json_begin(const char *type)
+{
+    depth = 0;
+    has_member[0] = 1;
+    output("{\"type\":\"%s\"", type);
+    if (current_step != 0)
+        output(",\"step\":%lu", static_cast<unsigned long>(current_step));
+}
+
+void json_end()
+{
+    output("}\n");
+}
+
+void json_integer(const char *key, long long value)
+{
+    member(key);
+    output("%lld", value);
+}
+
+void json_boolean(const char *key, int value)
+{
+    member(key);
+    output("%s", value ? "true" : "false");
+}
+
+void json_string(const char *key, const char *text)
+{
+    member(key);
+    output("\"");
+    // In pieces, so that a path of any length goes out whole.
+    char piece[6 * 256];
+    size_t length = 0;
+    while (text[length] != '\0')
+        length++;
+    for (size_t at = 0; at < length;) {
+        size_t take = length - at < 256 ? length - at : 256;
+        // A piece never ends inside a UTF-8 character.
+        while (at + take < length && take > 0 &&
+               (static_cast<unsigned char>(text[at + take]) & 0xC0) == 0x80)
+            take--;
+        if (take == 0)
+            take = length - at < 256 ? length - at : 256;
+        size_t n = json_escaped(text + at, take, piece, sizeof piece);
+        output("%.*s", static_cast<int>(n), piece);
+        at += take;
+    }
+    output("\"");
+}
+
+void json_seconds(const char *key, uint64_t ms)
+{
+    member(key);
+    output("%llu.%03u", static_cast<unsigned long long>(ms / 1000U),
+           static_cast<unsigned>(ms % 1000U));
+}
+
+void json_open(const char *key)
+{
+    member(key);
+    output("{");
+    depth = 1;
+    has_member[1] = 0;
+}
+
+void json_close()
+{
+    output("}");
+    depth = 0;
+}

@@ -1,0 +1,78 @@
+#include "progress.h"
+
+#include <cstdio>
+
+#include "clock.h"
+#include "stream.h"
+
+static int allowed = 1;
+static int depth;
+static uint32_t total;
+static progress_unit counted;
+static uint64_t started;
+static uint64_t shown_at;
+static int shown; // the length of what is on the terminal, 0 for nothing
+
+void progress_allow(int allow)
+{
+    allowed = allow;
+}
+
+void progress_start(uint32_t work, progress_unit unit)
+{
+    if (depth++ != 0)
+        return;
+    total = work;
+    counted = unit;
+    started = clock_ms();
+    shown_at = 0;
+}
+
+void progress_clear()
+{
+    if (shown == 0)
+        return;
+    char blank[64];
+    int n = 0;
+    blank[n++] = '\r';
+    while (n <= shown)
+        blank[n++] = ' ';
+    blank[n++] = '\r';
+    stream_put_error(blank, static_cast<size_t>(n));
+    shown = 0;
+}
+
+void progress_step(uint32_t done, progress_unit unit)
+{
+    if (depth != 1 || !allowed || unit != counted)
+        return;
+    uint64_t now = clock_ms();
+    if (now - started < 1000 || (shown_at != 0 && now - shown_at < 100))
+        return;
+    // Asked only once there is something to show.
+    if (!stream_is_terminal(2)) {
+        allowed = 0;
+        return;
+    }
+    shown_at = now;
+    char line[64];
+    int n = snprintf(line + 1, sizeof line - 1, "%lu/%lu %s", static_cast<unsigned long>(done),
+                     static_cast<unsigned long>(total),
+                     counted == progress_unit::registers ? "registers" : "steps");
+    if (n <= 0 || n >= static_cast<int>(sizeof line) - 1)
+        return;
+    line[0] = '\r';
+    // What was longer before is covered.
+    int length = n + 1;
+    while (length <= shown)
+        line[length++] = ' ';
+    stream_put_error(line, static_cast<size_t>(length));
+    shown = n;
+}
+
+void progress_end()
+{
+    if (depth == 0 || --depth != 0)
+        return;
+    progress_clear();
+}

@@ -1,0 +1,88 @@
+// What a run reports, in the format that its command line chose: the text
+// lines that people read (report_text.cpp), JSON Lines for programs
+// (report_json.cpp), or, for a watch at a terminal, a table kept on the
+// screen (report_live.cpp). The operations say what happened, here; the
+// format says how. Standard error keeps its text lines in every format.
+#ifndef REPORT_H
+#define REPORT_H
+
+#include <cstdint>
+
+struct register_entry;
+struct register_set;
+struct run;
+struct sweep;
+
+struct report_format {
+    // A register read, and a read that failed with the library's status.
+    void (*read)(uint32_t reg, uint8_t data);
+    void (*read_failed)(uint32_t reg, int32_t status);
+    // Before a write of value's low byte: 0 to make it, -1 when what is
+    // reported is lost (nobody would see the write, which is not made).
+    int (*writing)(uint32_t reg, uint32_t value);
+    // After it: 0, or the library's status.
+    void (*written)(uint32_t reg, uint32_t value, int32_t status);
+    // After the read of a verify or of the end of a wait, whose bits under
+    // mask are value's or not.
+    void (*verified)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask);
+    void (*waited)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
+    // A sweep as read: a dump's, or the first of a watch.
+    void (*table)(const sweep &s);
+    // A save: its start, and each register of it.
+    void (*save_start)(uint32_t first, uint32_t last);
+    void (*saved)(uint32_t reg, uint8_t data);
+    void (*save_failed)(uint32_t reg, int32_t status);
+    // A register that a sweep does not read, as the map calls it rclr.
+    void (*not_read)(uint32_t reg);
+    // A compare: its start, each line that differs (status 0 with the card's
+    // byte, else the failed read's status), and its counts.
+    void (*compare_start)();
+    void (*diff)(const register_entry &e, uint8_t card, int32_t status, uint8_t bits);
+    void (*compared)(uint32_t registers, uint32_t differ, uint32_t unread, uint32_t skipped);
+    // A load that wrote every line it was to write.
+    void (*loaded)(uint32_t registers, uint32_t written, uint32_t skipped);
+    // A watch: its first sweep, each change seen, the end of each sweep,
+    // and its counts.
+    void (*watch_start)(const sweep &s);
+    void (*change)(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms);
+    void (*swept)(uint32_t sweeps, uint32_t changes, uint64_t ms);
+    void (*watched)(uint32_t registers, uint32_t sweeps, uint32_t changes);
+    // A sequence stopped before its step of that line, done steps done.
+    void (*stopped)(uint32_t line, uint32_t done, uint32_t steps);
+    // The card library refused to open the channel.
+    void (*open_failed)(int32_t span, int32_t chan);
+    // A dry run's plan; a set decoded by the map.
+    void (*plan)(const run &r);
+    void (*decoded)(const register_set &set);
+    // A command line or a file it names was refused, as standard error says.
+    void (*refused)();
+    // --version.
+    void (*version)();
+    // The usage line of a command line refused: for people, who read it on
+    // standard output in text, on standard error beside JSON.
+    void (*usage)(const char *text);
+};
+
+extern const report_format report_text;
+extern const report_format report_json;
+extern const report_format report_live;
+
+// The format of this run: text unless report_choose chose another.
+extern const report_format *report;
+
+// Chooses the run's format: JSON when json is set; otherwise, when watch
+// is set and standard output is a terminal that can keep a table in place
+// (TERM not dumb), the live table; otherwise text.
+void report_choose(int json, int watch);
+
+// The step of a sequence whose results follow (from 1), or 0.
+void report_step(uint32_t step);
+
+// The lines of standard error that every format keeps, for people.
+void say_read_failed(int32_t status);
+void say_write_failed(int32_t status);
+void say_verify_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask);
+void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
+void say_stopped(uint32_t line, uint32_t done, uint32_t steps);
+
+#endif

@@ -1,0 +1,307 @@
+// A watch at a terminal: its table stays on the screen and is drawn again in
+// place after each sweep that changed something, a cell that changed within
+// the last 2 seconds in reverse video, one that changed earlier in bold;
+// under it, the last changes and a status line. At its end the screen keeps
+// the last table, and every change of the run and the summary follow as
+// the text lines always were, so that the scrollback holds the record.
+// Everything but a watch is reported as text.
+#include <cstdio>
+#include <cstdlib>
+
+#include "output.h"
+#include "report.h"
+#include "stream.h"
+#include "sweep.h"
+
+namespace
+{
+
+// The changes of a run that the end prints again; past this many, the
+// watch goes on in plain lines.
+const uint32_t kept_max = 65536;
+const int shown_changes = 10;
+const uint64_t recent_ms = 2000;
+
+struct change_record {
+    uint32_t reg;
+    uint8_t old;
+    uint8_t now;
+    uint64_t ms;
+};
+
+struct live_state {
+    const sweep *table; // nullptr: plain lines
+    int highlight;      // NO_COLOR unset
+    int drawn;          // lines of the last drawing, the cursor under them
+    uint32_t kept;
+    uint32_t sweeps;
+    uint32_t changes;
+    uint64_t now;               // ms since the watch began, at the last sweep
+    uint64_t drawn_at;          // when it was drawn last
+    uint8_t changed[range_max]; // a register changed in this watch
+    uint64_t changed_at[range_max];
+    change_record record[kept_max];
+};
+
+live_state live;
+
+void put_cell(char *line, int *length, const char *text, int size)
+{
+    for (int i = 0; i < size; i++)
+        line[(*length)++] = text[i];
+}
+
+// A row of the table, its cells highlighted: 16 cells of up to 8 bytes of
+// highlight each beside the row's own text.
+const int live_row_size = sweep_row_size + 16 * 8;
+
+int highlighted_row(const sweep &s, uint32_t row_first, char *line)
+{
+    if (!live.highlight)
+        return sweep_row(s, row_first, line);
+    char plain[sweep_row_size];
+    int plain_length = sweep_row(s, row_first, plain);
+    // The label, then each cell: a blank, then its two characters.
+    uint32_t row_start = row_first & ~0xFU;
+    int label = 0;
+    while (plain[label] != ':')
+        label++;
+    label++;
+    int length = 0;
+    put_cell(line, &length, plain, label);
+    for (int at = label; at < plain_length; at += 3) {
+        uint32_t reg = row_start + static_cast<uint32_t>((at - label) / 3);
+        line[length++] = ' ';
+        const char *on = nullptr;
+        if (reg >= s.first && reg <= s.last && live.changed[reg - s.first]) {
+            on = live.now - live.changed_at[reg - s.first] < recent_ms ? "\033[7m" : "\033[1m";
+            put_cell(line, &length, on, 4);
+        }
+        put_cell(line, &length, plain + at + 1, 2);
+        if (on != nullptr)
+            put_cell(line, &length, "\033[0m", 4);
+    }
+    return length;
+}
+
+// The lines of the drawing: the table, a blank line, the last changes and
+// the status line, each erasing what was on its line before.
+void draw()
+{
+    const sweep &s = *live.table;
+    if (live.drawn > 0)
+        output("\033[%dA\r", live.drawn);
+    int lines = 0;
+    char line[live_row_size];
+    int length = sweep_heading(s, line);
+    output("%.*s\033[K\n", length, line);
+    lines++;
+    for (uint64_t row = s.first; row <= s.last; row = (row | 0xFU) + 1) {
+        length = highlighted_row(s, static_cast<uint32_t>(row), line);
+        output("%.*s\033[K\n", length, line);
+        lines++;
+    }
+    output("\033[K\n");
+    lines++;
+    uint32_t from = live.kept > shown_changes ? live.kept - shown_changes : 0;
+    for (uint32_t i = from; i < live.kept; i++) {
+        const change_record &c = live.record[i];
+        output("FE CHANGE Reg=0x%04X Old=%02X New=%02X At=%lu.%03lu\033[K\n",
+               static_cast<unsigned>(c.reg), static_cast<unsigned>(c.old),
+               static_cast<unsigned>(c.now), static_cast<unsigned long>(c.ms / 1000U),
+               static_cast<unsigned long>(c.ms % 1000U));
+        lines++;
+    }
+    output("Sweeps %lu  Changes %lu  Time %lu.%lu s  (Ctrl-C ends the watch)\033[K\n",
+           static_cast<unsigned long>(live.sweeps), static_cast<unsigned long>(live.changes),
+           static_cast<unsigned long>(live.now / 1000U),
+           static_cast<unsigned long>(live.now % 1000U / 100U));
+    lines++;
+    live.drawn = lines;
+    live.drawn_at = live.now;
+    output_flush();
+}
+
+// Whether the drawing, at its tallest, fits the terminal, so that it can
+// always be reached to be drawn again.
+int fits(const sweep &s)
+{
+    int lines = 0;
+    int columns = 0;
+    stream_terminal_size(1, &lines, &columns);
+    uint64_t rows = ((s.last | 0xFU) - (s.first & ~0xFU) + 1) / 16;
+    return columns >= 72 && rows + 1 + 1 + shown_changes + 1 < static_cast<uint64_t>(lines);
+}
+
+void live_watch_start(const sweep &s)
+{
+    live.table = nullptr;
+    if (!fits(s)) {
+        report_text.watch_start(s);
+        return;
+    }
+    live.table = &s;
+    const char *no_color = getenv("NO_COLOR");
+    live.highlight = no_color == nullptr;
+    live.drawn = 0;
+    live.kept = 0;
+    live.sweeps = 1;
+    live.changes = 0;
+    live.now = 0;
+    for (uint64_t reg = s.first; reg <= s.last; reg++)
+        live.changed[reg - s.first] = 0;
+    output("\n");
+    draw();
+}
+
+// The changes kept so far, as the text lines print them, and from then
+// on plain lines.
+void go_plain()
+{
+    for (uint32_t i = 0; i < live.kept; i++) {
+        const change_record &c = live.record[i];
+        report_text.change(c.reg, c.old, c.now, c.ms);
+    }
+    live.table = nullptr;
+}
+
+void live_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
+{
+    if (live.table != nullptr && live.kept == kept_max)
+        go_plain();
+    if (live.table == nullptr) {
+        report_text.change(reg, old, now, ms);
+        return;
+    }
+    uint32_t i = reg - live.table->first;
+    live.changed[i] = 1;
+    live.changed_at[i] = ms;
+    live.record[live.kept++] = change_record{reg, old, now, ms};
+}
+
+void live_swept(uint32_t sweeps, uint32_t changes, uint64_t ms)
+{
+    if (live.table == nullptr)
+        return;
+    int changed = changes != live.changes;
+    live.sweeps = sweeps;
+    live.changes = changes;
+    live.now = ms;
+    // Drawn again for a change, and once a second for the status line and
+    // the cells that are no longer recent.
+    if (changed || ms - live.drawn_at >= 1000)
+        draw();
+}
+
+void live_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
+{
+    if (live.table != nullptr) {
+        live.sweeps = sweeps;
+        live.changes = changes;
+        draw();
+        go_plain();
+    }
+    report_text.watched(registers, sweeps, changes);
+}
+
+// Everything else as text.
+void read(uint32_t reg, uint8_t data)
+{
+    report_text.read(reg, data);
+}
+void read_failed(uint32_t reg, int32_t status)
+{
+    report_text.read_failed(reg, status);
+}
+int writing(uint32_t reg, uint32_t value)
+{
+    return report_text.writing(reg, value);
+}
+void written(uint32_t reg, uint32_t value, int32_t status)
+{
+    report_text.written(reg, value, status);
+}
+void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask)
+{
+    report_text.verified(reg, data, value, mask);
+}
+void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms)
+{
+    report_text.waited(reg, data, value, mask, waited_ms);
+}
+void table(const sweep &s)
+{
+    report_text.table(s);
+}
+void save_start(uint32_t first, uint32_t last)
+{
+    report_text.save_start(first, last);
+}
+void saved(uint32_t reg, uint8_t data)
+{
+    report_text.saved(reg, data);
+}
+void save_failed(uint32_t reg, int32_t status)
+{
+    report_text.save_failed(reg, status);
+}
+void not_read(uint32_t reg)
+{
+    report_text.not_read(reg);
+}
+void compare_start()
+{
+    report_text.compare_start();
+}
+void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits)
+{
+    report_text.diff(e, card, status, bits);
+}
+void compared(uint32_t registers, uint32_t differ, uint32_t unread, uint32_t skipped)
+{
+    report_text.compared(registers, differ, unread, skipped);
+}
+void loaded(uint32_t registers, uint32_t written_count, uint32_t skipped)
+{
+    report_text.loaded(registers, written_count, skipped);
+}
+void stopped(uint32_t line, uint32_t done, uint32_t steps)
+{
+    report_text.stopped(line, done, steps);
+}
+void open_failed(int32_t span, int32_t chan)
+{
+    report_text.open_failed(span, chan);
+}
+void plan(const run &r)
+{
+    report_text.plan(r);
+}
+void decoded(const register_set &set)
+{
+    report_text.decoded(set);
+}
+void refused()
+{
+    report_text.refused();
+}
+void version()
+{
+    report_text.version();
+}
+void usage(const char *text)
+{
+    report_text.usage(text);
+}
+
+} // namespace
+
+extern const report_format report_live = {
+    read,        read_failed, writing,      written,
+    verified,    waited,      table,        save_start,
+    saved,       save_failed, not_read,     compare_start,
+    diff,        compared,    loaded,       live_watch_start,
+    live_change, live_swept,  live_watched, stopped,
+    open_failed, plan,        decoded,      refused,
+    version,     usage,
+};
