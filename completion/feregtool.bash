@@ -27,10 +27,10 @@ _feregtool()
     local word=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]-}
     local base=0 map= i=1
     # The options before the span, in any order: --map FILE, or --map=FILE,
-    # which bash may split at the '=', and --dry-run.
+    # which bash may split at the '=', --dry-run and --json.
     while ((i < COMP_CWORD)); do
         case ${COMP_WORDS[i]} in
-        --dry-run) i=$((i + 1)) ;;
+        --dry-run | --json) i=$((i + 1)) ;;
         --map)
             if [[ ${COMP_WORDS[i + 1]-} == = ]]; then
                 map=${COMP_WORDS[i + 2]-} i=$((i + 3))
@@ -68,6 +68,7 @@ _feregtool()
         local offered=(--help --version)
         [[ -n $map ]] && offered+=(--decode) || offered+=(--map)
         [[ " ${COMP_WORDS[*]:1:base} " == *" --dry-run "* ]] || offered+=(--dry-run)
+        [[ " ${COMP_WORDS[*]:1:base} " == *" --json "* ]] || offered+=(--json)
         mapfile -t COMPREPLY < <(compgen -W "${offered[*]}" -- "$word")
     elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch)) ||
         ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch))) ]]; then

@@ -15,10 +15,12 @@ tool=$(ls "$out"/feregtool_*.deb)
 sim=$(ls "$out"/feregtool-sim_*.deb)
 check "feregtool's files" "$(files "$tool")" "./usr/bin/feregtool \
 ./usr/share/bash-completion/completions/feregtool ./usr/share/doc/feregtool/LICENSE \
-./usr/share/doc/feregtool/README.md ./usr/share/man/man1/feregtool.1 "
+./usr/share/doc/feregtool/README.md ./usr/share/doc/feregtool/feregtool.schema.json \
+./usr/share/man/man1/feregtool.1 "
 check "feregtool-sim's files" "$(files "$sim")" "./usr/bin/feregtool-sim \
 ./usr/lib/feregtool-sim/libvelkaro-sim.so ./usr/share/bash-completion/completions/feregtool-sim \
-./usr/share/doc/feregtool-sim/LICENSE ./usr/share/man/man1/feregtool-sim.1 "
+./usr/share/doc/feregtool-sim/LICENSE ./usr/share/doc/feregtool-sim/feregtool.schema.json \
+./usr/share/man/man1/feregtool-sim.1 "
 check "feregtool recommends" "$(dpkg-deb -f "$tool" Recommends)" "man-db, bash-completion"
 check "feregtool-sim's package" "$(dpkg-deb -f "$sim" Package)" "feregtool-sim"
 check_summary

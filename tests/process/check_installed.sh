@@ -18,7 +18,8 @@ files=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
 check "installed files" "$files" "./bin/feregtool ./bin/feregtool-sim \
 ./lib/feregtool-sim/libvelkaro-sim.so ./share/bash-completion/completions/feregtool \
 ./share/bash-completion/completions/feregtool-sim \
-./share/doc/feregtool-sim/LICENSE ./share/doc/feregtool/LICENSE ./share/doc/feregtool/README.md \
+./share/doc/feregtool-sim/LICENSE ./share/doc/feregtool-sim/feregtool.schema.json \
+./share/doc/feregtool/LICENSE ./share/doc/feregtool/README.md ./share/doc/feregtool/feregtool.schema.json \
 ./share/man/man1/feregtool-sim.1 ./share/man/man1/feregtool.1 "
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
@@ -41,14 +42,15 @@ check "feregtool-sim --help says so" \
     "$(run "$prefix/bin/feregtool-sim" --help | grep -c 'built for the simulated card')" "1"
 
 # The simulated command's manual names it wherever the command does: only
-# the usage line and a saved set's header keep the name feregtool, and the
-# paragraph that tells it from the card command.
+# the usage line, a saved set's header and the JSON Schema's file keep the
+# name feregtool, and the paragraph that tells it from the card command.
 check "feregtool-sim(1) names feregtool" \
     "$(grep -n 'feregtool' "$prefix/share/man/man1/feregtool-sim.1" | grep -v 'feregtool-sim' | cut -d: -f2-)" \
     ".Nd feregtool on the simulated card, for trying it without a card
 .Nm feregtool ,
 Usage: feregtool  span chan -fe_reg_read/-fe_reg_write value
-# feregtool $2 span 1 chan 3 registers 0x001C-0x001F"
+# feregtool $2 span 1 chan 3 registers 0x001C-0x001F
+.Pa feregtool.schema.json ,"
 
 # The card command never loads the simulated card, even from its folder.
 check "feregtool with the simulated card's folder on the search path" \

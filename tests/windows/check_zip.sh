@@ -16,7 +16,8 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/zip"
 (cd "$scratch/zip" && "$cmake" -E tar xf "$scratch"/package/*.zip) || exit 1
 check "the zip's files" "$(cd "$scratch/zip" && find . -type f | sort | tr '\n' ' ')" \
-    "./LICENSE ./README.md ./feregtool.exe ./simulated-card/feregtool.exe ./simulated-card/velkaro-sim.dll "
+    "./LICENSE ./README.md ./feregtool.exe ./feregtool.schema.json ./simulated-card/feregtool.exe \
+./simulated-card/velkaro-sim.dll "
 
 winpath() { echo "Z:${1//\//\\}"; }
 run() { # PROGRAM ARGS...: standard output, then "status N"
