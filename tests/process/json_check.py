@@ -39,14 +39,15 @@ def runs_as_json(case):
     return not any(word in HELP_WORDS for word in case.args[:4])
 
 
-def expected_err(case, err, status):
+def expected_err(case, err, status, line_end):
     """Standard error of the run with --json: the case's, with what the text
     puts on standard output for people (the usage line of a refused command
-    line, the failed open) on standard error instead."""
+    line, the failed open) on standard error instead, its lines ended as
+    the target ends them."""
     if status == 2 and USAGE_LINE in case.out:
-        return case.out + err
+        return case.out.replace(b"\n", line_end) + err
     if OPEN_FAILED in case.out:
-        return err + OPEN_FAILED
+        return err + OPEN_FAILED.replace(b"\n", line_end)
     return err
 
 
@@ -282,8 +283,9 @@ def stderr_facts(err):
     return verify, wait, stopped, read_failed, write_failed
 
 
-def check(case, want_out, want_err, status, out, err, got_status):
-    """The problems of a run with --json against the case's text."""
+def check(case, want_out, want_err, status, out, err, got_status, line_end=b"\n"):
+    """The problems of a run with --json against the case's text (want_out
+    with LF line ends; the streams as the target writes them)."""
     problems = []
     if got_status != status:
         problems.append(f"--json exit status {got_status}, not {status}")
@@ -299,7 +301,7 @@ def check(case, want_out, want_err, status, out, err, got_status):
         objects.append(o)
     if problems:
         return problems
-    want_err = expected_err(case, want_err, status)
+    want_err = expected_err(case, want_err, status, line_end)
     if err != want_err:
         problems.append(f"--json stderr:\n    got  {err!r}\n    want {want_err!r}")
     text = text_facts(want_out, "--decode" in case.args)

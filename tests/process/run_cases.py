@@ -263,7 +263,7 @@ def check_case(runner, case, work, json=False):
         .replace(b"{winwork}", runner.host_path(work).encode()))
     if json:
         problems += json_check.check(case, want_out.replace(b"\r\n", b"\n"), want_err, case.status,
-                                     out, err, status)
+                                     out, err, status, b"\r\n" if runner.windows else b"\n")
     else:
         differ("stdout", out, want_out)
         if not case.merged:
