@@ -32,13 +32,14 @@ void progress_clear()
 {
     if (shown == 0)
         return;
+    // CR, as many blanks as were shown (at most 62), CR.
     char blank[64];
-    int n = 0;
+    size_t n = 0;
     blank[n++] = '\r';
-    while (n <= shown)
+    while (n <= static_cast<size_t>(shown) && n < sizeof blank - 1)
         blank[n++] = ' ';
     blank[n++] = '\r';
-    stream_put_error(blank, static_cast<size_t>(n));
+    stream_put_error(blank, n);
     shown = 0;
 }
 
@@ -63,10 +64,10 @@ void progress_step(uint32_t done, progress_unit unit)
         return;
     line[0] = '\r';
     // What was longer before is covered.
-    int length = n + 1;
-    while (length <= shown)
+    size_t length = static_cast<size_t>(n) + 1;
+    while (length <= static_cast<size_t>(shown) && length < sizeof line)
         line[length++] = ' ';
-    stream_put_error(line, static_cast<size_t>(length));
+    stream_put_error(line, length);
     shown = n;
 }
 
