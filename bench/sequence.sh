@@ -23,6 +23,9 @@ python3 - >check.seq <<'PY'
 for r in range(65536):
     print(f"-fe_reg_read {r:x}")
 PY
+# The set is saved once the sequence has written what it writes, so that
+# the compare, run after it, finds the card as saved and ends with 0.
+$tool 1 3 -fe_reg_run rw.seq >/dev/null
 $tool 1 3 -fe_reg_save 0 ffff >plain.set
 read_cmd="$tool 1 3 -fe_reg_read 1f"
 run_cmd="$tool 1 3 -fe_reg_run rw.seq"
