@@ -327,43 +327,41 @@ def run_group(runner, selected, json_mode=None):
             skipped += 1
             print(f"skip {case.name}  ({reason})")
             continue
-        work = tempfile.mkdtemp(prefix="feregtool-case-")
-        try:
-            if case.check is not None:
-                problems = case.check(runner, work)
-            else:
-                problems = check_case(runner, case, work)
-        except Exception:  # a check that meets what it did not expect fails its case
-            problems = [traceback.format_exc()]
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-        if problems:
-            failed += 1
-            print(f"FAIL {case.name}  (args {case.args!r})")
-            for problem in problems:
-                print("  " + problem)
-        else:
+        if run_case(runner, case):
             passed += 1
-            print(f"ok   {case.name}")
+        else:
+            failed += 1
         if json_mode is None or not json_check.runs_as_json(case) or (json_mode == "some" and as_json >= 2):
             continue
         as_json += 1
-        work = tempfile.mkdtemp(prefix="feregtool-case-")
-        try:
-            problems = check_case(runner, case, work, json=True)
-        except Exception:  # a check that meets what it did not expect fails its case
-            problems = [traceback.format_exc()]
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-        if problems:
-            failed += 1
-            print(f"FAIL {case.name} --json  (args {case.args!r})")
-            for problem in problems:
-                print("  " + problem)
-        else:
+        if run_case(runner, case, json=True):
             passed += 1
-            print(f"ok   {case.name} --json")
+        else:
+            failed += 1
     return passed, failed, skipped
+
+
+def run_case(runner, case, json=False):
+    """Runs the case (once more with --json when json is set) in a folder of
+    its own, prints its verdict and problems, and says whether it passed."""
+    label = case.name + (" --json" if json else "")
+    work = tempfile.mkdtemp(prefix="feregtool-case-")
+    try:
+        if case.check is not None:
+            problems = case.check(runner, work)
+        else:
+            problems = check_case(runner, case, work, json=json)
+    except Exception:  # a check that meets what it did not expect fails its case
+        problems = [traceback.format_exc()]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if problems:
+        print(f"FAIL {label}  (args {case.args!r})")
+        for problem in problems:
+            print("  " + problem)
+        return False
+    print(f"ok   {label}")
+    return True
 
 
 if __name__ == "__main__":
