@@ -7,6 +7,7 @@ int perform_verify(const step &s)
     if (fe_reg_read(s.reg, &data) != exit_done)
         return exit_failed;
     // Only the bits that mask sets are compared.
-    report->verified(s.reg, data, s.value, s.mask);
-    return ((data ^ s.value) & s.mask & 0xFFU) == 0 ? exit_done : exit_differs;
+    int match = ((data ^ s.value) & s.mask & 0xFFU) == 0;
+    report->verified(s.reg, data, s.value, s.mask, match);
+    return match ? exit_done : exit_differs;
 }

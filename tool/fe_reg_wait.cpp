@@ -29,12 +29,12 @@ int perform_wait(const step &s)
         uint64_t waited = clock_ms() - start;
         // Only the last read is shown, not one line per poll.
         if (((data ^ value) & mask & 0xFFU) == 0) {
-            report->waited(reg, data, value, mask, waited);
+            report->waited(reg, data, value, mask, waited, 1);
             return exit_done;
         }
         // Interrupted, the engineer stopped waiting: the bits were not seen.
         if (waited >= timeout || interrupted()) {
-            report->waited(reg, data, value, mask, waited);
+            report->waited(reg, data, value, mask, waited, 0);
             return exit_differs;
         }
         if (clears && data != 0) {

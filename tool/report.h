@@ -22,10 +22,11 @@ struct report_format {
     int (*writing)(uint32_t reg, uint32_t value);
     // After it: 0, or the library's status.
     void (*written)(uint32_t reg, uint32_t value, int32_t status);
-    // After the read of a verify or of the end of a wait, whose bits under
-    // mask are value's or not.
-    void (*verified)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask);
-    void (*waited)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
+    // After the read of a verify or of the end of a wait; match: whether
+    // its bits under mask are value's, as the operation found.
+    void (*verified)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match);
+    void (*waited)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
+                   int match);
     // A sweep as read: a dump's, or the first of a watch.
     void (*table)(const sweep &s);
     // A save: its start, and each register of it.

@@ -94,39 +94,34 @@ static void json_written(uint32_t reg, uint32_t value, int32_t status)
         say_write_failed(status);
 }
 
-static int matches(uint8_t data, uint32_t value, uint32_t mask)
-{
-    return ((data ^ value) & mask & 0xFFU) == 0;
-}
-
 static void check_object(const char *type, uint32_t reg, uint8_t data, uint32_t value,
-                         uint32_t mask)
+                         uint32_t mask, int match)
 {
     register_object(type, reg);
     json_integer("data", data);
     json_integer("expected", value & mask & 0xFFU);
     json_integer("mask", mask & 0xFFU);
-    json_boolean("match", matches(data, value, mask));
+    json_boolean("match", match);
 }
 
-static void json_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask)
+static void json_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match)
 {
-    check_object("verify", reg, data, value, mask);
+    check_object("verify", reg, data, value, mask, match);
     register_details(reg, &data, 0xFF);
     json_end();
-    if (!matches(data, value, mask))
+    if (!match)
         say_verify_failed(reg, data, value, mask);
 }
 
 static void json_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                        uint64_t waited_ms)
+                        uint64_t waited_ms, int match)
 {
     json_read(reg, data);
-    check_object("wait", reg, data, value, mask);
+    check_object("wait", reg, data, value, mask, match);
     json_integer("waited_ms", static_cast<long long>(waited_ms));
     register_details(reg, &data, 0xFF);
     json_end();
-    if (!matches(data, value, mask))
+    if (!match)
         say_wait_failed(reg, data, value, mask, waited_ms);
 }
 

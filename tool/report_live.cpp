@@ -221,13 +221,14 @@ void written(uint32_t reg, uint32_t value, int32_t status)
 {
     report_text.written(reg, value, status);
 }
-void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask)
+void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match)
 {
-    report_text.verified(reg, data, value, mask);
+    report_text.verified(reg, data, value, mask, match);
 }
-void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms)
+void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
+            int match)
 {
-    report_text.waited(reg, data, value, mask, waited_ms);
+    report_text.waited(reg, data, value, mask, waited_ms, match);
 }
 void table(const sweep &s)
 {

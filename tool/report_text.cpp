@@ -40,23 +40,18 @@ static void text_written(uint32_t /*reg*/, uint32_t /*value*/, int32_t status)
         say_write_failed(status);
 }
 
-static int matches(uint8_t data, uint32_t value, uint32_t mask)
+static void text_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match)
 {
-    return ((data ^ value) & mask & 0xFFU) == 0;
-}
-
-static void text_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask)
-{
-    if (!matches(data, value, mask))
+    if (!match)
         say_verify_failed(reg, data, value, mask);
 }
 
 // Only the last read of a wait is shown, not one line per poll.
 static void text_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                        uint64_t waited_ms)
+                        uint64_t waited_ms, int match)
 {
     text_read(reg, data);
-    if (!matches(data, value, mask))
+    if (!match)
         say_wait_failed(reg, data, value, mask, waited_ms);
 }
 
