@@ -6,7 +6,7 @@
 #include "stream.h"
 
 static int allowed = 1;
-static int depth;
+static int working; // between progress_start and progress_end
 static uint32_t total;
 static progress_unit counted;
 static uint64_t started;
@@ -20,8 +20,7 @@ void progress_allow(int allow)
 
 void progress_start(uint32_t work, progress_unit unit)
 {
-    if (depth++ != 0)
-        return;
+    working = 1;
     total = work;
     counted = unit;
     started = clock_ms();
@@ -45,7 +44,7 @@ void progress_clear()
 
 void progress_step(uint32_t done, progress_unit unit)
 {
-    if (depth != 1 || !allowed || unit != counted)
+    if (!working || !allowed || unit != counted)
         return;
     uint64_t now = clock_ms();
     if (now - started < 1000 || (shown_at != 0 && now - shown_at < 100))
@@ -73,7 +72,8 @@ void progress_step(uint32_t done, progress_unit unit)
 
 void progress_end()
 {
-    if (depth == 0 || --depth != 0)
+    if (!working)
         return;
+    working = 0;
     progress_clear();
 }

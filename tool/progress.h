@@ -13,8 +13,8 @@ void progress_allow(int allow);
 // What the work counts.
 enum class progress_unit : uint8_t { registers, steps };
 
-// Work of so many units begins. Only the outermost work counts: a sequence
-// shows its steps, not the registers of a step.
+// Work of so many units begins: a run's one step, or a sequence, which
+// shows its steps, not the registers of a step (see progress_step).
 void progress_start(uint32_t work, progress_unit unit);
 
 // done units of the work are done; a count of another unit than the work's
