@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "command_line.h"
+#include "named_file.h"
 #include "numbers.h"
 #include "register_map.h"
 #include "same_request.h"
@@ -487,19 +487,8 @@ void check_with_map(int argc, const char *const *argv)
         fail("a register read otherwise than the map names it", op_word);
 }
 
-// A file that holds text, opened as a run opens a map: by its name.
-const char *map_file(const uint8_t *text, size_t size)
-{
-    static int fd = -1;
-    static char path[64];
-    if (fd < 0) {
-        fd = memfd_create("fuzz.map", 0);
-        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    }
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size, 0) != static_cast<ssize_t>(size))
-        abort();
-    return path;
-}
+// The map of an input, opened as a run opens a map: by its name.
+named_file map_file{"fuzz.map", -1, {}};
 
 } // namespace
 
@@ -518,7 +507,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint8_t *end = static_cast<const uint8_t *>(memmem(data + 1, size - 1, "\0\0", 2));
         if (end == nullptr)
             return 0;
-        file = map_file(data + 1, static_cast<size_t>(end - data - 1));
+        file = named_file_holding(&map_file, data + 1, static_cast<size_t>(end - data - 1));
         size -= static_cast<size_t>(end + 2 - data);
         data = end + 2;
     }

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
 #include "command_line.h"
+#include "named_file.h"
 #include "reference_text.h"
 #include "sequence.h"
 
@@ -110,20 +110,8 @@ expected reference_read(const std::string &text)
     return want;
 }
 
-// A file that holds the input, opened as a run opens a sequence: by its name.
-const char *input_file(const uint8_t *data, size_t size)
-{
-    static int fd = -1;
-    static char path[64];
-    if (fd < 0) {
-        fd = memfd_create("fuzz.seq", 0);
-        snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    }
-    if (ftruncate(fd, 0) != 0 ||
-        (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)))
-        abort();
-    return path;
-}
+// The input, opened as a run opens a sequence: by its name.
+named_file input_file{"fuzz.seq", -1, {}};
 
 } // namespace
 
@@ -135,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     register_store_clear();
     static run got;
     uint32_t fault = 0;
-    int result = read_sequence(input_file(data, size), nullptr, &got, &fault);
+    int result = read_sequence(named_file_holding(&input_file, data, size), nullptr, &got, &fault);
     if (want.refused) {
         if (result == 0)
             fail("read a sequence that the reference refuses", want.fault);
