@@ -926,7 +926,7 @@ def run_together(runner, arg_lists, env):
     problems = []
     for args, run in zip(arg_lists, started):
         out, err, status = runner.finish(run)
-        if runner.emulator_failed(err, status):
+        if runner.emulator_failed(out, err, status):
             out, err, status = runner.run(args, env)
         if status != 0 or err:
             problems.append(f"a writer ended {status}: {out!r} {err!r}")

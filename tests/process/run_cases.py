@@ -194,16 +194,19 @@ class Runner:
             return texts[0], texts[1], status
         return self.as_written(texts[0]), self.as_written(texts[1]), status
 
-    def emulator_failed(self, err, status):
+    def emulator_failed(self, out, err, status):
         """Whether wine itself failed before the program could run: under
-        load its server sometimes drops a client as it starts. The tool
-        never prints such a line."""
-        return self.windows and status != 0 and err.startswith(b"wine client error")
+        load its server sometimes drops a client as it starts, saying so,
+        and once (CI, two test groups at a time) a run ended with status 1
+        and not a byte on either stream. The tool never prints such a line,
+        and never fails without a word."""
+        return self.windows and status != 0 and (err.startswith(b"wine client error") or
+                                                 (out, err) == (b"", b""))
 
     def run(self, args, env, as_is=False, **options):
         for _ in range(3):
             out, err, status = self.finish(self.start(args, env, **options), as_is=as_is)
-            if not self.emulator_failed(err, status):
+            if not self.emulator_failed(out, err, status):
                 break
             print(f"  (wine failed to start {args}, run again: {err!r})")
         return out, err, status
