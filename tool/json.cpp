@@ -1,6 +1,7 @@
 #include "json.h"
 
 #include "output.h"
+#include "text_lines.h"
 
 static uint32_t current_step;
 // Whether the object being written (0) or the one within it (1) has a
@@ -116,13 +117,7 @@ void json_string(const char *key, const char *text)
     while (text[length] != '\0')
         length++;
     for (size_t at = 0; at < length;) {
-        size_t take = length - at < 256 ? length - at : 256;
-        // A piece never ends inside a UTF-8 character.
-        while (at + take < length && take > 0 &&
-               (static_cast<unsigned char>(text[at + take]) & 0xC0) == 0x80)
-            take--;
-        if (take == 0)
-            take = length - at < 256 ? length - at : 256;
+        size_t take = text_piece(text, at, length, 256);
         size_t n = json_escaped(text + at, take, piece, sizeof piece);
         output("%.*s", static_cast<int>(n), piece);
         at += take;

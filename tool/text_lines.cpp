@@ -317,18 +317,23 @@ size_t text_escaped(const char *text, size_t length, char *out, size_t size)
     return n;
 }
 
-// Puts text on standard error, escaped, in pieces of at most a few KiB;
-// each piece whole, so that a character of several bytes reaches a
-// console in one piece.
+size_t text_piece(const char *text, size_t at, size_t length, size_t most)
+{
+    size_t fits = length - at < most ? length - at : most;
+    size_t whole = fits;
+    while (whole > 0 && at + whole < length &&
+           (static_cast<unsigned char>(text[at + whole]) & 0xC0) == 0x80)
+        whole--;
+    return whole > 0 ? whole : fits;
+}
+
+// Puts text on standard error, escaped, in pieces of at most a few KiB.
 static void put_escaped(const char *text)
 {
     char shown[1024];
     size_t length = strlen(text);
     for (size_t at = 0; at < length;) {
-        size_t piece = length - at < 256 ? length - at : 256;
-        // Never a piece that ends inside a UTF-8 character.
-        while (at + piece < length && (static_cast<unsigned char>(text[at + piece]) & 0xC0) == 0x80)
-            piece--;
+        size_t piece = text_piece(text, at, length, 256);
         text_put(shown, text_escaped(text + at, piece, shown, sizeof shown));
         at += piece;
     }

@@ -171,6 +171,12 @@ long text_read(int fd, char *buffer, size_t size);
 // where out would overflow. Returns the bytes written, with no NUL.
 size_t text_escaped(const char *text, size_t length, char *out, size_t size);
 
+// How many bytes of text, from at to length, go in a piece of at most most
+// bytes: as many as fit, but a piece never ends inside a UTF-8 character,
+// so that a character of several bytes reaches a console in one piece;
+// bytes that are no character's are cut where they fit.
+size_t text_piece(const char *text, size_t at, size_t length, size_t most);
+
 // Prints path on standard error as given, but a control byte as \xHH.
 void text_print_path(const char *path);
 
