@@ -4,12 +4,14 @@
 // under it, the last changes and a status line. At its end the screen keeps
 // the last table, and every change of the run and the summary follow as
 // the text lines always were, so that the scrollback holds the record.
-// Everything but a watch is reported as text.
+// Everything but a watch is reported as text: the table report_live, in
+// report_text.cpp, is the text format's with this file's watch.
 #include <cstdio>
 #include <cstdlib>
 
 #include "output.h"
 #include "report.h"
+#include "report_live.h"
 #include "stream.h"
 #include "sweep.h"
 
@@ -106,10 +108,7 @@ void draw()
     uint32_t from = live.kept > shown_changes ? live.kept - shown_changes : 0;
     for (uint32_t i = from; i < live.kept; i++) {
         const change_record &c = live.record[i];
-        output("FE CHANGE Reg=0x%04X Old=%02X New=%02X At=%lu.%03lu\033[K\n",
-               static_cast<unsigned>(c.reg), static_cast<unsigned>(c.old),
-               static_cast<unsigned>(c.now), static_cast<unsigned long>(c.ms / 1000U),
-               static_cast<unsigned long>(c.ms % 1000U));
+        print_change_line(c.reg, c.old, c.now, c.ms, "\033[K\n");
         lines++;
     }
     output("Sweeps %lu  Changes %lu  Time %lu.%lu s  (Ctrl-C ends the watch)\033[K\n",
@@ -132,6 +131,8 @@ int fits(const sweep &s)
     uint64_t rows = ((s.last | 0xFU) - (s.first & ~0xFU) + 1) / 16;
     return columns >= 72 && rows + 1 + 1 + shown_changes + 1 < static_cast<uint64_t>(lines);
 }
+
+} // namespace
 
 void live_watch_start(const sweep &s)
 {
@@ -156,7 +157,7 @@ void live_watch_start(const sweep &s)
 
 // The changes kept so far, as the text lines print them, and from then
 // on plain lines.
-void go_plain()
+static void go_plain()
 {
     for (uint32_t i = 0; i < live.kept; i++) {
         const change_record &c = live.record[i];
@@ -203,106 +204,3 @@ void live_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
     }
     report_text.watched(registers, sweeps, changes);
 }
-
-// Everything else as text.
-void read(uint32_t reg, uint8_t data)
-{
-    report_text.read(reg, data);
-}
-void read_failed(uint32_t reg, int32_t status)
-{
-    report_text.read_failed(reg, status);
-}
-int writing(uint32_t reg, uint32_t value)
-{
-    return report_text.writing(reg, value);
-}
-void written(uint32_t reg, uint32_t value, int32_t status)
-{
-    report_text.written(reg, value, status);
-}
-void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match)
-{
-    report_text.verified(reg, data, value, mask, match);
-}
-void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
-            int match)
-{
-    report_text.waited(reg, data, value, mask, waited_ms, match);
-}
-void table(const sweep &s)
-{
-    report_text.table(s);
-}
-void save_start(uint32_t first, uint32_t last)
-{
-    report_text.save_start(first, last);
-}
-void saved(uint32_t reg, uint8_t data)
-{
-    report_text.saved(reg, data);
-}
-void save_failed(uint32_t reg, int32_t status)
-{
-    report_text.save_failed(reg, status);
-}
-void not_read(uint32_t reg)
-{
-    report_text.not_read(reg);
-}
-void compare_start()
-{
-    report_text.compare_start();
-}
-void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits)
-{
-    report_text.diff(e, card, status, bits);
-}
-void compared(uint32_t registers, uint32_t differ, uint32_t unread, uint32_t skipped)
-{
-    report_text.compared(registers, differ, unread, skipped);
-}
-void loaded(uint32_t registers, uint32_t written_count, uint32_t skipped)
-{
-    report_text.loaded(registers, written_count, skipped);
-}
-void stopped(uint32_t line, uint32_t done, uint32_t steps)
-{
-    report_text.stopped(line, done, steps);
-}
-void open_failed(int32_t span, int32_t chan)
-{
-    report_text.open_failed(span, chan);
-}
-void plan(const run &r)
-{
-    report_text.plan(r);
-}
-void decoded(const register_set &set)
-{
-    report_text.decoded(set);
-}
-void refused()
-{
-    report_text.refused();
-}
-void version()
-{
-    report_text.version();
-}
-void usage(const char *text)
-{
-    report_text.usage(text);
-}
-
-} // namespace
-
-extern const report_format report_live = {
-    read,        read_failed, writing,      written,
-    verified,    waited,      table,        save_start,
-    saved,       save_failed, not_read,     compare_start,
-    diff,        compared,    loaded,       live_watch_start,
-    live_change, live_swept,  live_watched, stopped,
-    open_failed, plan,        decoded,      refused,
-    version,     usage,
-};

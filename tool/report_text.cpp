@@ -9,6 +9,7 @@
 #include "register_map.h"
 #include "register_set.h"
 #include "report.h"
+#include "report_live.h"
 #include "sweep.h"
 #include "text_lines.h"
 
@@ -121,11 +122,16 @@ static void text_loaded(uint32_t registers, uint32_t written, uint32_t skipped)
                static_cast<unsigned long>(skipped));
 }
 
+void print_change_line(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms, const char *end)
+{
+    output("FE CHANGE Reg=0x%04X Old=%02X New=%02X At=%lu.%03lu%s", static_cast<unsigned>(reg),
+           static_cast<unsigned>(old), static_cast<unsigned>(now),
+           static_cast<unsigned long>(ms / 1000U), static_cast<unsigned long>(ms % 1000U), end);
+}
+
 static void text_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
 {
-    output("FE CHANGE Reg=0x%04X Old=%02X New=%02X At=%lu.%03lu\n", static_cast<unsigned>(reg),
-           static_cast<unsigned>(old), static_cast<unsigned>(now),
-           static_cast<unsigned long>(ms / 1000U), static_cast<unsigned long>(ms % 1000U));
+    print_change_line(reg, old, now, ms, "\n");
     print_field_diff(reg, old, now, 0xFF);
 }
 
@@ -174,6 +180,17 @@ extern const report_format report_text = {
     text_waited,      text_table,         text_save_start, text_saved,    text_save_failed,
     text_not_read,    text_compare_start, text_diff,       text_compared, text_loaded,
     text_table,       text_change,        text_swept,      text_watched,  say_stopped,
+    text_open_failed, print_plan,         text_decoded,    text_refused,  text_version,
+    text_usage,
+};
+
+// A watch at a terminal keeps its table in place (report_live.cpp); all
+// else it reports as text.
+extern const report_format report_live = {
+    text_read,        text_read_failed,   text_writing,    text_written,  text_verified,
+    text_waited,      text_table,         text_save_start, text_saved,    text_save_failed,
+    text_not_read,    text_compare_start, text_diff,       text_compared, text_loaded,
+    live_watch_start, live_change,        live_swept,      live_watched,  say_stopped,
     text_open_failed, print_plan,         text_decoded,    text_refused,  text_version,
     text_usage,
 };
