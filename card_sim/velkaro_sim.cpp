@@ -129,9 +129,10 @@ void channel_name(int32_t fd, char (&name)[16])
 
 int32_t read_register(int32_t fd, uint32_t reg, uint8_t *data)
 {
-    if (knobs_now().delay_ms != 0)
-        store_sleep_ms(current.delay_ms);
-    int32_t forced = knobs_now().read_status;
+    const knobs &k = knobs_now();
+    if (k.delay_ms != 0)
+        store_sleep_ms(k.delay_ms);
+    int32_t forced = k.read_status;
     if (forced != no_status)
         return forced;
     if (!open_fd(fd))
@@ -145,9 +146,10 @@ int32_t read_register(int32_t fd, uint32_t reg, uint8_t *data)
 
 int32_t write_register(int32_t fd, uint32_t reg, uint8_t data)
 {
-    if (knobs_now().delay_ms != 0)
-        store_sleep_ms(current.delay_ms);
-    int32_t forced = knobs_now().write_status;
+    const knobs &k = knobs_now();
+    if (k.delay_ms != 0)
+        store_sleep_ms(k.delay_ms);
+    int32_t forced = k.write_status;
     if (forced != no_status)
         return forced;
     if (!open_fd(fd))
