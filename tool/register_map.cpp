@@ -101,17 +101,23 @@ static uint64_t key_of(const char *name, size_t length)
     return name_key(copy, length);
 }
 
+// The slot of the index by number that holds register reg, or the empty
+// one where it would go; the index has slots.
+static uint32_t number_slot(const register_map &map, uint32_t reg)
+{
+    uint32_t last = map.slots - 1;
+    uint32_t slot = mix(reg) & last;
+    while (map.by_number[slot] != 0 && map.registers[map.by_number[slot] - 1].reg != reg)
+        slot = (slot + 1) & last;
+    return slot;
+}
+
 const map_register *map_register_at(const register_map &map, uint32_t reg)
 {
     if (map.slots == 0)
         return nullptr;
-    uint32_t last = map.slots - 1;
-    for (uint32_t slot = mix(reg) & last; map.by_number[slot] != 0; slot = (slot + 1) & last) {
-        const map_register &r = map.registers[map.by_number[slot] - 1];
-        if (r.reg == reg)
-            return &r;
-    }
-    return nullptr;
+    uint32_t i = map.by_number[number_slot(map, reg)];
+    return i != 0 ? &map.registers[i - 1] : nullptr;
 }
 
 const map_register *given_register(uint32_t reg)
@@ -119,18 +125,27 @@ const map_register *given_register(uint32_t reg)
     return given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
 }
 
+// The slot of the index by name that holds the register of that name,
+// whose name hashes to hash, or the empty one where it would go.
+static uint32_t name_slot(const register_map &map, const char *name, size_t length, uint32_t hash)
+{
+    uint32_t last = map.slots - 1;
+    uint32_t slot = hash & last;
+    for (; map.by_name[slot] != 0; slot = (slot + 1) & last) {
+        const map_register &r = map.registers[map.by_name[slot] - 1];
+        const char *other = map_text(map, r.name);
+        if (r.hash == hash && same_name(other, name, length) && other[length] == '\0')
+            break;
+    }
+    return slot;
+}
+
 // The register of that name whose name hashes to hash, or nullptr.
 static const map_register *named(const register_map &map, const char *name, size_t length,
                                  uint32_t hash)
 {
-    uint32_t last = map.slots - 1;
-    for (uint32_t slot = hash & last; map.by_name[slot] != 0; slot = (slot + 1) & last) {
-        const map_register &r = map.registers[map.by_name[slot] - 1];
-        const char *other = map_text(map, r.name);
-        if (r.hash == hash && same_name(other, name, length) && other[length] == '\0')
-            return &r;
-    }
-    return nullptr;
+    uint32_t i = map.by_name[name_slot(map, name, length, hash)];
+    return i != 0 ? &map.registers[i - 1] : nullptr;
 }
 
 const map_register *map_register_named(const register_map &map, const char *name, size_t length)
@@ -267,6 +282,28 @@ struct memo_line {
     uint64_t key;
 };
 
+const uint32_t memo_block_max = 2048;         // the longest block remembered
+const uint32_t memo_block_text_max = 1048576; // the bytes of all blocks remembered
+
+// A block of lines, and what reading it made of the register before it.
+struct memo_block {
+    uint32_t text; // in memo.block_text
+    uint32_t length;
+    uint32_t key; // of its first 16 bytes
+    uint32_t lines;
+    uint32_t values; // that its fields name
+    uint32_t reg;    // the register it was read for, whose fields it gave
+    uint32_t used;
+    uint32_t fields_hash;
+    uint64_t field_keys[map_fields_max];
+};
+
+// A register whose fields later registers share, and their hash.
+struct memo_layout {
+    uint32_t reg;
+    uint32_t hash;
+};
+
 struct reading_memo {
     uint32_t field_lines;
     uint32_t lines;
@@ -279,9 +316,17 @@ struct reading_memo {
     // hash: a register's fields lie once in the map, however many share them.
     uint16_t by_fields[2 * map_registers_max]; // index + 1 in layouts
     uint32_t layout_count;
-    uint16_t layouts[map_registers_max];
-    uint32_t fields_hash[map_registers_max]; // of each register's fields
+    memo_layout layouts[map_registers_max];
     char text[map_all_fields_max * memo_line_max + 8];
+    // Whole blocks of lines, from after a register's line to the next
+    // register's: a bank repeats them, and a block met again is taken at
+    // once, by comparing its bytes.
+    uint32_t block_count;
+    uint32_t block_slots;
+    uint32_t block_text_used;
+    uint16_t by_block[2 * map_registers_max]; // index + 1 in block
+    memo_block block[map_registers_max];
+    char block_text[memo_block_text_max];
 };
 
 static reading_memo memo;
@@ -405,7 +450,7 @@ static int same_fields(const map_field *a, const map_field *b, uint32_t n)
 
 static uint32_t layout_hash_of(uint32_t entry)
 {
-    return memo.fields_hash[memo.layouts[entry]];
+    return memo.layouts[entry].hash;
 }
 
 // What reading a map keeps besides the map: where it is, and of the
@@ -418,6 +463,12 @@ struct map_reading {
     uint32_t used;
     uint32_t fields_hash; // of the register's fields so far
     uint64_t field_keys[map_fields_max];
+    const char *line;      // being read
+    const char *block;     // the lines after the last register's, in this run, or nullptr
+    uint32_t block_line;   // the number of that register's line
+    uint32_t block_values; // the map's value names before the block
+    int block_met;         // a line of the block was met before
+    int shared;            // the register shares the fields of another
 };
 
 // Copies a name into the map's text; returns where it lies there.
@@ -440,13 +491,12 @@ static void close_register(register_map *map, uint32_t fields_hash)
     map_register &r = map->registers[i];
     const map_field *fields = map_fields(*map, r);
     uint32_t hash = mix(fields_hash);
-    memo.fields_hash[i] = hash;
     uint32_t last = memo.layout_slots - 1;
     for (uint32_t slot = hash & last; memo.layout_slots != 0 && memo.by_fields[slot] != 0;
          slot = (slot + 1) & last) {
-        uint32_t o = memo.layouts[memo.by_fields[slot] - 1];
-        const map_register &other = map->registers[o];
-        if (memo.fields_hash[o] != hash || other.fields != r.fields)
+        const memo_layout &o = memo.layouts[memo.by_fields[slot] - 1];
+        const map_register &other = map->registers[o.reg];
+        if (o.hash != hash || other.fields != r.fields)
             continue;
         if (same_fields(fields, map_fields(*map, other), r.fields)) {
             map->field_count -= r.fields;
@@ -459,26 +509,129 @@ static void close_register(register_map *map, uint32_t fields_hash)
     uint32_t slot = hash & last;
     while (memo.by_fields[slot] != 0)
         slot = (slot + 1) & last;
-    memo.layouts[memo.layout_count] = static_cast<uint16_t>(i);
+    memo.layouts[memo.layout_count] = memo_layout{i, hash};
     memo.by_fields[slot] = static_cast<uint16_t>(++memo.layout_count);
 }
 
-static void add_register(map_reading *m, uint32_t reg, const char *name, size_t length,
-                         uint32_t hash, uint8_t attributes)
+// The key of a block: its first 16 bytes (read past its end, where the
+// reader's block has room).
+static uint32_t block_key(const char *p)
+{
+    return mix(static_cast<uint32_t>(load8(p) ^ load8(p + 8) * 0x9E3779B97F4A7C15ULL >> 32));
+}
+
+static uint32_t block_hash_of(uint32_t entry)
+{
+    return memo.block[entry].key;
+}
+
+// A register's line begins at m->line: the lines since the last
+// register's are a block, which is remembered when a line of it was met
+// before (a bank that repeats), and the reading ends it there.
+static void remember_block(map_reading *m)
+{
+    const char *at = m->block;
+    m->block = nullptr;
+    if (at == nullptr || !m->block_met)
+        return;
+    auto n = static_cast<uint32_t>(m->line - at);
+    if (n > memo_block_max || memo.block_count == map_registers_max ||
+        n > memo_block_text_max - memo.block_text_used)
+        return;
+    const register_map &map = *m->map;
+    memo_block &b = memo.block[memo.block_count];
+    b.text = memo.block_text_used;
+    b.length = n;
+    b.key = block_key(at);
+    b.lines = m->number - 1 - m->block_line;
+    b.values = map.value_count - m->block_values;
+    b.reg = map.count - 1;
+    b.used = m->used;
+    b.fields_hash = m->fields_hash;
+    memcpy(b.field_keys, m->field_keys, sizeof b.field_keys);
+    memcpy(memo.block_text + b.text, at, n);
+    memo.block_text_used += n;
+    grow_slots(memo.by_block, &memo.block_slots, memo.block_count, block_hash_of);
+    uint32_t last = memo.block_slots - 1;
+    uint32_t slot = b.key & last;
+    while (memo.by_block[slot] != 0)
+        slot = (slot + 1) & last;
+    memo.by_block[slot] = static_cast<uint16_t>(++memo.block_count);
+}
+
+// A register's line has been read, and its fields' lines begin at p: when
+// they begin with a block met before, the block is taken as it was read,
+// and the reading goes on after it. Returns where it goes on.
+static const char *after_register(map_reading *m, const char *p, const char *end)
 {
     register_map *map = m->map;
-    close_register(map, m->fields_hash);
+    m->block = p;
+    m->block_line = m->number;
+    m->block_values = map->value_count;
+    m->block_met = 0;
+    if (memo.block_slots == 0)
+        return p;
+    uint32_t key = block_key(p);
+    uint32_t last = memo.block_slots - 1;
+    auto room = static_cast<size_t>(end - p);
+    for (uint32_t slot = key & last; memo.by_block[slot] != 0; slot = (slot + 1) & last) {
+        const memo_block &b = memo.block[memo.by_block[slot] - 1];
+        if (b.key != key || b.length > room || memcmp(memo.block_text + b.text, p, b.length) != 0)
+            continue;
+        // The same lines after the same start read the same, but for the
+        // limits of the whole map, which the lines are read for again.
+        if (b.values > map_values_max - map->value_count || b.lines > text_lines_max - m->number)
+            return p;
+        // The register shares the fields of the one the block was read
+        // for, as it would once whole.
+        const map_register &from = map->registers[b.reg];
+        map_register &r = map->registers[map->count - 1];
+        r.first_field = from.first_field;
+        r.fields = from.fields;
+        m->shared = 1;
+        map->value_count += b.values;
+        m->number += b.lines;
+        m->used = b.used;
+        m->fields_hash = b.fields_hash;
+        memcpy(m->field_keys, b.field_keys, sizeof m->field_keys);
+        m->block = nullptr;
+        return p + b.length;
+    }
+    return p;
+}
+
+// Adds a register, which goes in the index's slots at_number and at_name.
+static void add_register(map_reading *m, uint32_t reg, uint32_t at_number, const char *name,
+                         size_t length, uint32_t hash, uint32_t at_name, uint8_t attributes)
+{
+    register_map *map = m->map;
+    remember_block(m);
+    if (!m->shared)
+        close_register(map, m->fields_hash);
     map->registers[map->count] =
         map_register{reg, keep_name(map, name, length), hash, map->field_count, attributes, 0};
-    index_register(map, map->count++);
+    auto entry = static_cast<uint16_t>(++map->count);
+    map->by_number[at_number] = entry;
+    map->by_name[at_name] = entry;
     m->used = 0;
     m->fields_hash = 0;
+    m->shared = 0;
 }
 
 static void add_field(map_reading *m, const map_field &f, uint32_t mask, uint64_t key)
 {
     register_map *map = m->map;
     map_register &r = map->registers[map->count - 1];
+    if (m->shared) {
+        // A field after a block taken as read before: the register's
+        // fields become its own, to be added to.
+        const map_field *fields = map_fields(*map, r);
+        for (uint32_t i = 0; i < r.fields; i++)
+            map->fields[map->field_count + i] = fields[i];
+        r.first_field = map->field_count;
+        map->field_count += r.fields;
+        m->shared = 0;
+    }
     map->fields[map->field_count++] = f;
     m->field_keys[r.fields++] = key;
     m->used |= mask;
@@ -587,10 +740,12 @@ static const char *quick_register(map_reading *m, const char *p)
     if (map->count == map_registers_max)
         return nullptr;
     grow_index(map);
+    uint32_t at_number = number_slot(*map, reg);
     uint32_t hash = name_hash(name_key(name, length));
-    if (map_register_at(*map, reg) != nullptr || named(*map, name, length, hash) != nullptr)
+    uint32_t at_name = name_slot(*map, name, length, hash);
+    if (map->by_number[at_number] != 0 || map->by_name[at_name] != 0)
         return nullptr;
-    add_register(m, reg, name, length, hash, attributes);
+    add_register(m, reg, at_number, name, length, hash, at_name, attributes);
     return p;
 }
 
@@ -721,6 +876,7 @@ static const char *field_line(map_reading *m, const char *p)
         }
         return stop;
     }
+    m->block_met = 1;
     register_map *map = m->map;
     uint32_t fields = map->registers[map->count - 1].fields;
     if (fields == map_fields_max || (m->used & l->mask) != 0 ||
@@ -816,14 +972,16 @@ static const char *read_register_line(map_reading *m, const word &first, const c
         return nullptr;
     }
     grow_index(map);
-    if (map_register_at(*map, reg) != nullptr) {
+    uint32_t at_number = number_slot(*map, reg);
+    if (map->by_number[at_number] != 0) {
         text_fault(error, m->number, "register 0x%04lX is given twice",
                    static_cast<unsigned long>(reg));
         return nullptr;
     }
     word name = w;
     uint32_t hash = name_hash(name_key(name.at, length_of(name)));
-    if (named(*map, name.at, length_of(name), hash) != nullptr) {
+    uint32_t at_name = name_slot(*map, name.at, length_of(name), hash);
+    if (map->by_name[at_name] != 0) {
         text_fault(error, m->number, "the register name %.*s is given twice", WORD(name));
         return nullptr;
     }
@@ -841,7 +999,7 @@ static const char *read_register_line(map_reading *m, const word &first, const c
             return nullptr;
         }
     }
-    add_register(m, reg, name.at, length_of(name), hash, attributes);
+    add_register(m, reg, at_number, name.at, length_of(name), hash, at_name, attributes);
     return p;
 }
 
@@ -1004,8 +1162,11 @@ static const char *read_line_whole(map_reading *m, const char *p)
 // that is too long is said to be so before anything else wrong with it.
 static int read_run(map_reading *m, const char *p, const char *end)
 {
+    m->block = nullptr;
     while (p < end) {
         const char *line = p;
+        m->line = line;
+        uint32_t registers = m->map->count;
         if (++m->number > text_lines_max)
             return text_line_fault(m->number, 0, m->error);
         // A field's indent, 4 blanks at a time.
@@ -1034,6 +1195,8 @@ static int read_run(map_reading *m, const char *p, const char *end)
         if (wrong)
             return -1;
         p = stop + 1;
+        if (m->map->count != registers)
+            p = after_register(m, p, end);
     }
     return 0;
 }
@@ -1053,7 +1216,10 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
     memo.text_used = 0;
     memo.layout_slots = 0;
     memo.layout_count = 0;
-    map_reading m{map, error, 0, 0, 0, {}};
+    memo.block_count = 0;
+    memo.block_slots = 0;
+    memo.block_text_used = 0;
+    map_reading m{map, error, 0, 0, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
     for (;;) {
         const char *begin = nullptr;
         const char *end = nullptr;
@@ -1083,7 +1249,8 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
         text_fault(error, 0, "the map holds no register");
         return -1;
     }
-    close_register(map, m.fields_hash);
+    if (!m.shared)
+        close_register(map, m.fields_hash);
     return 0;
 }
 

@@ -44,8 +44,9 @@ struct text_line {
 // Parts a line's comment, from # to its end, from its text.
 void text_cut_comment(text_line *line);
 
-// How much of a file one read takes: a few reads for the largest map.
-const size_t text_block_size = 65536;
+// How much of a file one read takes. Each page of the block costs a run a
+// page fault, which costs more than a read: a small block, read often.
+const size_t text_block_size = 16384;
 
 // Bytes that may be read past a word of the block, as a reader that takes a
 // name 8 bytes at a time does: the block has them after its end.

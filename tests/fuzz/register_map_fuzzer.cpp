@@ -2,7 +2,9 @@
 // (or as a whole, for a map without a register), the same line that a
 // plain reference reading refuses, or read into exactly the registers,
 // fields, attributes and value names that the reference reads; and the
-// reader never leaves its fixed storage, which the sanitizers watch.
+// reader never leaves its fixed storage, which the sanitizers watch. Each
+// input is read alone, and after banks of registers that the reader
+// remembers, so that what it takes as read before is checked too.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -170,14 +172,13 @@ long reference_read(const std::string &text, std::vector<ref_register> *regs)
     return regs->empty() ? 0 : accepted;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Reads text as the reader does and as the reference does, and fails
+// where they differ.
+void check(const std::string &text)
 {
-    std::string text(reinterpret_cast<const char *>(data), size);
-    FILE *in = fmemopen(text.data(), text.size(), "rb");
+    FILE *in = fmemopen(const_cast<char *>(text.data()), text.size(), "rb");
     if (in == nullptr)
-        return 0;
+        return;
     text_error error{};
     int result = read_register_map(in, -1, &map, &error);
     fclose(in);
@@ -189,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("refused without a reason", error.line);
         if (static_cast<long>(error.line) != want_line)
             fail("refused at another line than the reference", error.line);
-        return 0;
+        return;
     }
     if (want_line != accepted)
         fail("read a map that the reference refuses", static_cast<unsigned long>(want_line));
@@ -218,5 +219,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     }
+}
+
+// Banks of registers enough for the reader to remember their lines, and
+// their whole blocks of lines: an input after them that repeats a bank's
+// lines, or begins to, is read through what the reader remembers.
+std::string banks()
+{
+    std::string text;
+    for (unsigned r = 0; r < 12; r++)
+        text += "0xF000" + std::to_string(r) + " BANK_" + std::to_string(r) +
+                "\n  L[1] 0=OFF 1=ON\n  M[3:2]\n  N[7] w1c\n";
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const std::string before = banks();
+    std::string text(reinterpret_cast<const char *>(data), size);
+    check(text);
+    check(before + text);
     return 0;
 }

@@ -243,6 +243,90 @@ TEST(ReadRegisterMap, ChecksALineMetBeforeAgainstItsRegister)
     EXPECT_EQ(map_fields(map, *r)[0].attributes, map_w1c);
 }
 
+// A bank's whole block of field lines, met again after a register, is taken
+// as it was read: only where the same bytes follow, for that register alone
+// (a field after it is the register's own), checked against what follows,
+// and within the limits of the whole map.
+TEST(ReadRegisterMap, TakesABlockMetBeforeOnlyAsItWasRead)
+{
+    const std::string block = "  L[1] 0=OFF 1=ON\n  # the bank's comment\n\n  M[3:2]\n  N[7] w1c\n";
+    std::string banks;
+    for (unsigned r = 0; r < 40; r++)
+        banks += "0x" + std::to_string(r) + " BANK_" + std::to_string(r) + "\n" + block;
+    const uint32_t next = 40 * 6 + 2; // the line after "0x100 R"
+    const ErrorCase cases[] = {
+        {block + "  l[0]\n", next + 5, "the field name l is given twice in register R"},
+        {block + "  Y[0]\n  Z[3]\n", next + 6, "field Z shares bits with field M"},
+        {block + "  P[0]\n  Q[4]\n  S[5]\n  T[6]\n  U[6]\n", next + 9,
+         "field U shares bits with field T"},
+        {block + "0x100 S\n", next + 5, "register 0x0100 is given twice"},
+    };
+    for (const auto &c : cases) {
+        text_error error{};
+        std::string text = banks + "0x100 R\n" + c.text;
+        ASSERT_EQ(read_text(text, &error), -1) << c.why;
+        EXPECT_EQ(error.line, c.line) << c.why;
+        EXPECT_STREQ(error.why, c.why);
+    }
+    // After a register of fields of its own, a register with the block and
+    // a field of its own, one with the block's first lines alone, and one
+    // with the block again.
+    text_error error{};
+    std::string text = banks + "0xFF OWN\n  Q[0]\n" + "0x100 R\n" + block + "  X[0] 1=SET\n" +
+                       "0x101 S\n" + block.substr(0, block.find("  M")) + "0x102 T\n" + block;
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    const char *want[][4] = {{"BANK_39", "L", "M", "N"},
+                             {"R", "L", "M", "N"},
+                             {"S", "L", nullptr, nullptr},
+                             {"T", "L", "M", "N"}};
+    for (const auto &w : want) {
+        const map_register *r = map_register_named(map, w[0], strlen(w[0]));
+        ASSERT_NE(r, nullptr) << w[0];
+        uint32_t fields = w[2] == nullptr ? 1 : 3;
+        EXPECT_EQ(r->fields, text_same(w[0], "R") ? 4U : fields) << w[0];
+        for (uint32_t i = 0; i < fields; i++)
+            EXPECT_STREQ(map_text(map, map_fields(map, *r)[i].name), w[i + 1]) << w[0];
+        EXPECT_STREQ(map_value_name(map, map_fields(map, *r)[0], 1), "ON") << w[0];
+        if (fields == 3) {
+            EXPECT_EQ(map_fields(map, *r)[2].attributes, map_w1c) << w[0];
+        }
+    }
+    const map_register *r = map_register_named(map, "R", 1);
+    EXPECT_STREQ(map_text(map, map_fields(map, *r)[3].name), "X");
+    EXPECT_STREQ(map_value_name(map, map_fields(map, *r)[3], 1), "SET");
+    EXPECT_EQ(map.value_count, 43U * 2 + 1);
+    EXPECT_STREQ(map_text(map, map_fields(map, *map_register_named(map, "OWN", 3))[0].name), "Q");
+    EXPECT_EQ(map_register_named(map, "S", 1)->reg, 0x101U);
+}
+
+// A block met before names as many values as it did: where they do not fit
+// the map's pool, the block is read again line by line, and refused where
+// the pool is full.
+TEST(ReadRegisterMap, TakesABlockMetBeforeWithinTheValueNames)
+{
+    // 40 values a register: 32 in a field of 5 bits, 8 in one of 3.
+    std::string block;
+    for (const char *field : {"  G[4:0]", "  H[7:5]"}) {
+        block += field;
+        for (unsigned v = 0; v < (field[4] == '4' ? 32U : 8U); v++) {
+            char value[16];
+            snprintf(value, sizeof value, " %X=_%u", v, v);
+            block += value;
+        }
+        block += "\n";
+    }
+    std::string text;
+    const uint32_t registers = map_values_max / 40;
+    for (uint32_t r = 0; r < registers; r++)
+        text += "0x" + std::to_string(r) + " REG_" + std::to_string(r) + "\n" + block;
+    text_error error{};
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    EXPECT_EQ(map.value_count, registers * 40);
+    ASSERT_EQ(read_text(text + "0xFFFF ONE_MORE\n" + block, &error), -1);
+    EXPECT_EQ(error.line, registers * 3 + 3);
+    EXPECT_STREQ(error.why, "more than 131072 value names");
+}
+
 // However a map spaces its registers, and whatever it names them, a lookup
 // passes a few slots of the index: none of the spacings that chips use
 // (16 apart, 0x2000 apart, anywhere) gathers registers into a few of them.
