@@ -38,13 +38,18 @@ void print_fields(uint32_t reg, uint8_t byte)
     if (r == nullptr || r->fields == 0)
         return;
     const map_field *fields = map_fields(*given_map, *r);
-    output("FE FIELDS Reg=%s", name_of(r->name));
+    // In pieces rather than through a format: a read with a map prints
+    // this line at each run.
+    output_text("FE FIELDS Reg=");
+    output_text(name_of(r->name));
     for (uint32_t i = 0; i < r->fields; i++) {
         char digits[4];
-        output(" %s=%s", name_of(fields[i].name),
-               field_value(fields[i], byte, digits, sizeof digits));
+        output_text(" ");
+        output_text(name_of(fields[i].name));
+        output_text("=");
+        output_text(field_value(fields[i], byte, digits, sizeof digits));
     }
-    output("\n");
+    output_text("\n");
 }
 
 void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)

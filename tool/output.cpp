@@ -8,6 +8,7 @@
 #include "print_format.h"
 #include "progress.h"
 #include "stream.h"
+#include "text_lines.h"
 
 static int first_error;
 static int flush_each_line;
@@ -62,6 +63,13 @@ void output(const char *format, ...) // NOLINT(cert-dcl50-cpp)
     va_start(args, format);
     print_format(put, format, args);
     va_end(args);
+    if (flush_each_line && line_ended)
+        write_buffer();
+}
+
+void output_text(const char *text)
+{
+    put(text, text_length(text));
     if (flush_each_line && line_ended)
         write_buffer();
 }

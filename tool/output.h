@@ -16,6 +16,10 @@ __attribute__((format(printf, 1, 2)))
 #endif
 void output(const char *format, ...);
 
+// Puts text on standard output as output("%s", text) does, without its
+// format to go through.
+void output_text(const char *text);
+
 // Flushes standard output. Returns 0, or the error number of its first
 // failed write, which stays the answer from then on.
 int output_flush();

@@ -45,7 +45,7 @@ static const map_field *field_operand(const char *word, const register_map &map,
         refuse(why, at, "register", "is neither a hexadecimal number nor a register of", map.file);
         return nullptr;
     }
-    const map_field *f = map_field_named(map, *r, dot + 1, strlen(dot + 1));
+    const map_field *f = map_field_named(map, *r, dot + 1, text_length(dot + 1));
     if (f == nullptr) {
         refuse(why, at, "field", "is not a field of its register in", map.file);
         return nullptr;
@@ -62,7 +62,7 @@ static int field_value(const char *word, const map_field &f, const register_map 
     uint32_t number = 0;
     uint32_t largest = map_field_mask(f) >> f.low;
     if (!((hex_number(word, &number) && number <= largest) ||
-          map_value_named(map, f, word, strlen(word), &number)))
+          map_value_named(map, f, word, text_length(word), &number)))
         return 0;
     *value = number << f.low;
     return 1;
@@ -79,7 +79,7 @@ static int read_operand(const char *const *words, int at, const operand &o, cons
     switch (o.kind) {
     case operand_kind::reg:
     case operand_kind::last:
-        if (map != nullptr && !register_number(word, strlen(word), map, &number))
+        if (map != nullptr && !register_number(word, text_length(word), map, &number))
             return refuse(why, at, o.name, "is neither a hexadecimal number nor a register of",
                           map->file);
         if (map == nullptr && !hex_number(word, &number))

@@ -59,7 +59,7 @@ static uint64_t load8(const char *p)
     return x;
 }
 
-// The first n (0 to 7) bytes of a load of 8, in memory's order.
+// The first n (0 to 8) bytes of a load of 8, in memory's order.
 static uint64_t first_bytes(size_t n)
 {
     static const unsigned char ones[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -107,7 +107,7 @@ static uint32_t number_slot(const register_map &map, uint32_t reg)
 {
     uint32_t last = map.slots - 1;
     uint32_t slot = mix(reg) & last;
-    while (map.by_number[slot] != 0 && map.registers[map.by_number[slot] - 1].reg != reg)
+    while (map.index[slot].number != 0 && map.registers[map.index[slot].number - 1].reg != reg)
         slot = (slot + 1) & last;
     return slot;
 }
@@ -116,7 +116,7 @@ const map_register *map_register_at(const register_map &map, uint32_t reg)
 {
     if (map.slots == 0)
         return nullptr;
-    uint32_t i = map.by_number[number_slot(map, reg)];
+    uint32_t i = map.index[number_slot(map, reg)].number;
     return i != 0 ? &map.registers[i - 1] : nullptr;
 }
 
@@ -131,8 +131,8 @@ static uint32_t name_slot(const register_map &map, const char *name, size_t leng
 {
     uint32_t last = map.slots - 1;
     uint32_t slot = hash & last;
-    for (; map.by_name[slot] != 0; slot = (slot + 1) & last) {
-        const map_register &r = map.registers[map.by_name[slot] - 1];
+    for (; map.index[slot].name != 0; slot = (slot + 1) & last) {
+        const map_register &r = map.registers[map.index[slot].name - 1];
         const char *other = map_text(map, r.name);
         if (r.hash == hash && same_name(other, name, length) && other[length] == '\0')
             break;
@@ -144,7 +144,7 @@ static uint32_t name_slot(const register_map &map, const char *name, size_t leng
 static const map_register *named(const register_map &map, const char *name, size_t length,
                                  uint32_t hash)
 {
-    uint32_t i = map.by_name[name_slot(map, name, length, hash)];
+    uint32_t i = map.index[name_slot(map, name, length, hash)].name;
     return i != 0 ? &map.registers[i - 1] : nullptr;
 }
 
@@ -222,13 +222,13 @@ uint32_t map_longest_probe(const register_map &map)
 {
     uint32_t longest = 0;
     for (uint32_t slot = 0; slot < map.slots; slot++) {
-        if (map.by_number[slot] != 0) {
-            const map_register &r = map.registers[map.by_number[slot] - 1];
+        if (map.index[slot].number != 0) {
+            const map_register &r = map.registers[map.index[slot].number - 1];
             uint32_t n = probes(map, mix(r.reg) & (map.slots - 1), slot);
             longest = n > longest ? n : longest;
         }
-        if (map.by_name[slot] != 0) {
-            const map_register &r = map.registers[map.by_name[slot] - 1];
+        if (map.index[slot].name != 0) {
+            const map_register &r = map.registers[map.index[slot].name - 1];
             uint32_t n = probes(map, r.hash & (map.slots - 1), slot);
             longest = n > longest ? n : longest;
         }
@@ -241,13 +241,13 @@ static void index_register(register_map *map, uint32_t i)
     uint32_t last = map->slots - 1;
     const map_register &r = map->registers[i];
     uint32_t slot = mix(r.reg) & last;
-    while (map->by_number[slot] != 0)
+    while (map->index[slot].number != 0)
         slot = (slot + 1) & last;
-    map->by_number[slot] = static_cast<uint16_t>(i + 1);
+    map->index[slot].number = static_cast<uint16_t>(i + 1);
     slot = r.hash & last;
-    while (map->by_name[slot] != 0)
+    while (map->index[slot].name != 0)
         slot = (slot + 1) & last;
-    map->by_name[slot] = static_cast<uint16_t>(i + 1);
+    map->index[slot].name = static_cast<uint16_t>(i + 1);
 }
 
 // Makes room in the index for one more register: it is kept at most half
@@ -259,8 +259,8 @@ static void grow_index(register_map *map)
     map->slots = map->slots == 0 ? 16 : 2 * map->slots;
     // Cleared by hand: a small map would pay more for resolving memset.
     for (uint32_t slot = 0; slot < map->slots; slot++) {
-        map->by_number[slot] = 0;
-        map->by_name[slot] = 0;
+        map->index[slot].number = 0;
+        map->index[slot].name = 0;
     }
     for (uint32_t i = 0; i < map->count; i++)
         index_register(map, i);
@@ -283,11 +283,11 @@ struct memo_line {
 };
 
 const uint32_t memo_block_max = 2048;         // the longest block remembered
-const uint32_t memo_block_text_max = 1048576; // the bytes of all blocks remembered
+const uint32_t memo_block_text_max = 1048576; // the bytes of blocks remembered, at most
 
 // A block of lines, and what reading it made of the register before it.
 struct memo_block {
-    uint32_t text; // in memo.block_text
+    uint32_t text; // in memo.text
     uint32_t length;
     uint32_t key; // of its first 16 bytes
     uint32_t lines;
@@ -304,29 +304,39 @@ struct memo_layout {
     uint32_t hash;
 };
 
+// The memo's three tables side by side, their slots and their entries, so
+// that a reading that remembers a few of each touches a page of them.
+struct memo_slot {
+    uint16_t line; // index + 1 of an entry, 0 for none
+    uint16_t layout;
+    uint16_t block;
+};
+
+struct memo_entry {
+    memo_line line;
+    // The registers whose fields later registers share, by their fields'
+    // hash: a register's fields lie once in the map, however many share them.
+    memo_layout layout;
+    // Whole blocks of lines, from after a register's line to the next
+    // register's: a bank repeats them, and a block met again is taken at
+    // once, by comparing its bytes.
+    memo_block block;
+};
+
+const uint32_t memo_text_max = map_all_fields_max * memo_line_max + memo_block_text_max;
+
 struct reading_memo {
     uint32_t field_lines;
     uint32_t lines;
     uint32_t line_slots; // in use, a power of two
-    uint32_t text_used;
-    uint32_t layout_slots;
-    memo_line line[map_all_fields_max];
-    uint16_t by_text[2 * map_all_fields_max]; // index + 1 of a line, 0 for none
-    // The registers whose fields later registers share, by their fields'
-    // hash: a register's fields lie once in the map, however many share them.
-    uint16_t by_fields[2 * map_registers_max]; // index + 1 in layouts
     uint32_t layout_count;
-    memo_layout layouts[map_registers_max];
-    char text[map_all_fields_max * memo_line_max + 8];
-    // Whole blocks of lines, from after a register's line to the next
-    // register's: a bank repeats them, and a block met again is taken at
-    // once, by comparing its bytes.
+    uint32_t layout_slots;
     uint32_t block_count;
     uint32_t block_slots;
-    uint32_t block_text_used;
-    uint16_t by_block[2 * map_registers_max]; // index + 1 in block
-    memo_block block[map_registers_max];
-    char block_text[memo_block_text_max];
+    uint32_t text_used; // of the lines and the blocks
+    memo_slot slot[2 * map_all_fields_max];
+    memo_entry entry[map_all_fields_max];
+    char text[memo_text_max + 8];
 };
 
 static reading_memo memo;
@@ -376,28 +386,28 @@ static size_t line_span(const char *p, uint32_t *hash)
     }
 }
 
-// Makes room for one more entry in a table of slots (by_text, by_fields)
-// kept at most half full: grows it by doubling, cleared only as far as it
+// Makes room for one more entry in a table of the memo's slots, kept at
+// most half full: grows it by doubling, cleared only as far as it
 // is used, and puts back its entries (count of them, hashes in hash_of).
-static void grow_slots(uint16_t *slots, uint32_t *size, uint32_t count,
+static void grow_slots(uint16_t memo_slot::*table, uint32_t *size, uint32_t count,
                        uint32_t (*hash_of)(uint32_t entry))
 {
     if (2 * (count + 1) <= *size)
         return;
     *size = *size == 0 ? 16 : 2 * *size;
     for (uint32_t slot = 0; slot < *size; slot++)
-        slots[slot] = 0;
+        memo.slot[slot].*table = 0;
     for (uint32_t entry = 0; entry < count; entry++) {
         uint32_t slot = hash_of(entry) & (*size - 1);
-        while (slots[slot] != 0)
+        while (memo.slot[slot].*table != 0)
             slot = (slot + 1) & (*size - 1);
-        slots[slot] = static_cast<uint16_t>(entry + 1);
+        memo.slot[slot].*table = static_cast<uint16_t>(entry + 1);
     }
 }
 
 static uint32_t line_hash_of(uint32_t entry)
 {
-    return memo.line[entry].hash;
+    return memo.entry[entry].line.hash;
 }
 
 // The line of n bytes at p, read before in the same reading, or nullptr.
@@ -406,8 +416,8 @@ static const memo_line *remembered(const char *p, size_t n, uint32_t hash)
     if (memo.line_slots == 0)
         return nullptr;
     uint32_t last = memo.line_slots - 1;
-    for (uint32_t slot = hash & last; memo.by_text[slot] != 0; slot = (slot + 1) & last) {
-        const memo_line &l = memo.line[memo.by_text[slot] - 1];
+    for (uint32_t slot = hash & last; memo.slot[slot].line != 0; slot = (slot + 1) & last) {
+        const memo_line &l = memo.entry[memo.slot[slot].line - 1].line;
         if (l.hash == hash && l.length == n && same_bytes(memo.text + l.text, p, n))
             return &l;
     }
@@ -417,10 +427,10 @@ static const memo_line *remembered(const char *p, size_t n, uint32_t hash)
 // Remembers the line of n bytes at p, read into field f of key key.
 static void remember(const char *p, size_t n, uint32_t hash, const map_field &f, uint64_t key)
 {
-    if (n > memo_line_max || memo.lines == map_all_fields_max)
+    if (n > memo_line_max || memo.lines == map_all_fields_max || n > memo_text_max - memo.text_used)
         return;
-    grow_slots(memo.by_text, &memo.line_slots, memo.lines, line_hash_of);
-    memo.line[memo.lines] =
+    grow_slots(&memo_slot::line, &memo.line_slots, memo.lines, line_hash_of);
+    memo.entry[memo.lines].line =
         memo_line{memo.text_used, static_cast<uint32_t>(n), hash, map_field_mask(f), f, key};
     // 8 bytes at a time, as the line is read: the text has room after it.
     for (size_t at = 0; at < n; at += 8) {
@@ -430,9 +440,9 @@ static void remember(const char *p, size_t n, uint32_t hash, const map_field &f,
     memo.text_used += static_cast<uint32_t>(n);
     uint32_t last = memo.line_slots - 1;
     uint32_t slot = hash & last;
-    while (memo.by_text[slot] != 0)
+    while (memo.slot[slot].line != 0)
         slot = (slot + 1) & last;
-    memo.by_text[slot] = static_cast<uint16_t>(++memo.lines);
+    memo.slot[slot].line = static_cast<uint16_t>(++memo.lines);
 }
 
 // Whether n fields at a and at b are the same, their bytes taken 8 at a time.
@@ -450,7 +460,7 @@ static int same_fields(const map_field *a, const map_field *b, uint32_t n)
 
 static uint32_t layout_hash_of(uint32_t entry)
 {
-    return memo.layouts[entry].hash;
+    return memo.entry[entry].layout.hash;
 }
 
 // What reading a map keeps besides the map: where it is, and of the
@@ -492,9 +502,9 @@ static void close_register(register_map *map, uint32_t fields_hash)
     const map_field *fields = map_fields(*map, r);
     uint32_t hash = mix(fields_hash);
     uint32_t last = memo.layout_slots - 1;
-    for (uint32_t slot = hash & last; memo.layout_slots != 0 && memo.by_fields[slot] != 0;
+    for (uint32_t slot = hash & last; memo.layout_slots != 0 && memo.slot[slot].layout != 0;
          slot = (slot + 1) & last) {
-        const memo_layout &o = memo.layouts[memo.by_fields[slot] - 1];
+        const memo_layout &o = memo.entry[memo.slot[slot].layout - 1].layout;
         const map_register &other = map->registers[o.reg];
         if (o.hash != hash || other.fields != r.fields)
             continue;
@@ -504,13 +514,13 @@ static void close_register(register_map *map, uint32_t fields_hash)
             return;
         }
     }
-    grow_slots(memo.by_fields, &memo.layout_slots, memo.layout_count, layout_hash_of);
+    grow_slots(&memo_slot::layout, &memo.layout_slots, memo.layout_count, layout_hash_of);
     last = memo.layout_slots - 1;
     uint32_t slot = hash & last;
-    while (memo.by_fields[slot] != 0)
+    while (memo.slot[slot].layout != 0)
         slot = (slot + 1) & last;
-    memo.layouts[memo.layout_count] = memo_layout{i, hash};
-    memo.by_fields[slot] = static_cast<uint16_t>(++memo.layout_count);
+    memo.entry[memo.layout_count].layout = memo_layout{i, hash};
+    memo.slot[slot].layout = static_cast<uint16_t>(++memo.layout_count);
 }
 
 // The key of a block: its first 16 bytes (read past its end, where the
@@ -522,7 +532,7 @@ static uint32_t block_key(const char *p)
 
 static uint32_t block_hash_of(uint32_t entry)
 {
-    return memo.block[entry].key;
+    return memo.entry[entry].block.key;
 }
 
 // A register's line begins at m->line: the lines since the last
@@ -535,12 +545,12 @@ static void remember_block(map_reading *m)
     if (at == nullptr || !m->block_met)
         return;
     auto n = static_cast<uint32_t>(m->line - at);
-    if (n > memo_block_max || memo.block_count == map_registers_max ||
-        n > memo_block_text_max - memo.block_text_used)
+    if (n > memo_block_max || memo.block_count == map_registers_max || n > memo_block_text_max ||
+        n > memo_text_max - memo.text_used)
         return;
     const register_map &map = *m->map;
-    memo_block &b = memo.block[memo.block_count];
-    b.text = memo.block_text_used;
+    memo_block &b = memo.entry[memo.block_count].block;
+    b.text = memo.text_used;
     b.length = n;
     b.key = block_key(at);
     b.lines = m->number - 1 - m->block_line;
@@ -549,14 +559,14 @@ static void remember_block(map_reading *m)
     b.used = m->used;
     b.fields_hash = m->fields_hash;
     memcpy(b.field_keys, m->field_keys, sizeof b.field_keys);
-    memcpy(memo.block_text + b.text, at, n);
-    memo.block_text_used += n;
-    grow_slots(memo.by_block, &memo.block_slots, memo.block_count, block_hash_of);
+    memcpy(memo.text + b.text, at, n);
+    memo.text_used += n;
+    grow_slots(&memo_slot::block, &memo.block_slots, memo.block_count, block_hash_of);
     uint32_t last = memo.block_slots - 1;
     uint32_t slot = b.key & last;
-    while (memo.by_block[slot] != 0)
+    while (memo.slot[slot].block != 0)
         slot = (slot + 1) & last;
-    memo.by_block[slot] = static_cast<uint16_t>(++memo.block_count);
+    memo.slot[slot].block = static_cast<uint16_t>(++memo.block_count);
 }
 
 // A register's line has been read, and its fields' lines begin at p: when
@@ -574,9 +584,9 @@ static const char *after_register(map_reading *m, const char *p, const char *end
     uint32_t key = block_key(p);
     uint32_t last = memo.block_slots - 1;
     auto room = static_cast<size_t>(end - p);
-    for (uint32_t slot = key & last; memo.by_block[slot] != 0; slot = (slot + 1) & last) {
-        const memo_block &b = memo.block[memo.by_block[slot] - 1];
-        if (b.key != key || b.length > room || memcmp(memo.block_text + b.text, p, b.length) != 0)
+    for (uint32_t slot = key & last; memo.slot[slot].block != 0; slot = (slot + 1) & last) {
+        const memo_block &b = memo.entry[memo.slot[slot].block - 1].block;
+        if (b.key != key || b.length > room || memcmp(memo.text + b.text, p, b.length) != 0)
             continue;
         // The same lines after the same start read the same, but for the
         // limits of the whole map, which the lines are read for again.
@@ -608,11 +618,12 @@ static void add_register(map_reading *m, uint32_t reg, uint32_t at_number, const
     remember_block(m);
     if (!m->shared)
         close_register(map, m->fields_hash);
-    map->registers[map->count] =
-        map_register{reg, keep_name(map, name, length), hash, map->field_count, attributes, 0};
+    map->registers[map->count] = map_register{reg,        keep_name(map, name, length),
+                                              hash,       static_cast<uint16_t>(map->field_count),
+                                              attributes, 0};
     auto entry = static_cast<uint16_t>(++map->count);
-    map->by_number[at_number] = entry;
-    map->by_name[at_name] = entry;
+    map->index[at_number].number = entry;
+    map->index[at_name].name = entry;
     m->used = 0;
     m->fields_hash = 0;
     m->shared = 0;
@@ -628,7 +639,7 @@ static void add_field(map_reading *m, const map_field &f, uint32_t mask, uint64_
         const map_field *fields = map_fields(*map, r);
         for (uint32_t i = 0; i < r.fields; i++)
             map->fields[map->field_count + i] = fields[i];
-        r.first_field = map->field_count;
+        r.first_field = static_cast<uint16_t>(map->field_count);
         map->field_count += r.fields;
         m->shared = 0;
     }
@@ -655,13 +666,14 @@ static int good_name(const char *at, size_t length)
 }
 
 // Whether a word of the line, at p, is the keyword of n bytes.
+// The keyword is compared in one load of 8 bytes, which the line has room
+// for after its end.
 static int is_keyword(const char *p, const char *keyword, size_t n)
 {
-    for (size_t i = 0; i < n; i++) {
-        if (p[i] != keyword[i])
-            return 0;
-    }
-    return (kind(p[n]) & (text_blank | text_stop)) != 0;
+    uint64_t want = 0;
+    memcpy(&want, keyword, n);
+    return ((load8(p) ^ want) & first_bytes(n)) == 0 &&
+           (kind(p[n]) & (text_blank | text_stop)) != 0;
 }
 
 // A short key of a name: its first and last 8 bytes, in any case. Names
@@ -743,7 +755,7 @@ static const char *quick_register(map_reading *m, const char *p)
     uint32_t at_number = number_slot(*map, reg);
     uint32_t hash = name_hash(name_key(name, length));
     uint32_t at_name = name_slot(*map, name, length, hash);
-    if (map->by_number[at_number] != 0 || map->by_name[at_name] != 0)
+    if (map->index[at_number].number != 0 || map->index[at_name].name != 0)
         return nullptr;
     add_register(m, reg, at_number, name, length, hash, at_name, attributes);
     return p;
@@ -973,7 +985,7 @@ static const char *read_register_line(map_reading *m, const word &first, const c
     }
     grow_index(map);
     uint32_t at_number = number_slot(*map, reg);
-    if (map->by_number[at_number] != 0) {
+    if (map->index[at_number].number != 0) {
         text_fault(error, m->number, "register 0x%04lX is given twice",
                    static_cast<unsigned long>(reg));
         return nullptr;
@@ -981,7 +993,7 @@ static const char *read_register_line(map_reading *m, const word &first, const c
     word name = w;
     uint32_t hash = name_hash(name_key(name.at, length_of(name)));
     uint32_t at_name = name_slot(*map, name.at, length_of(name), hash);
-    if (map->by_name[at_name] != 0) {
+    if (map->index[at_name].name != 0) {
         text_fault(error, m->number, "the register name %.*s is given twice", WORD(name));
         return nullptr;
     }
@@ -1218,7 +1230,6 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
     memo.layout_count = 0;
     memo.block_count = 0;
     memo.block_slots = 0;
-    memo.block_text_used = 0;
     map_reading m{map, error, 0, 0, 0, {}, nullptr, nullptr, 0, 0, 0, 0};
     for (;;) {
         const char *begin = nullptr;

@@ -34,17 +34,19 @@ struct map_field {
     uint8_t unused[3]; // always 0: two fields are equal when their bytes are
 };
 
+// 16 bytes: the registers of a large map fill pages, each a page fault.
 struct map_register {
     uint32_t reg;
     uint32_t name;        // in the map's text
     uint32_t hash;        // of its name, in any case
-    uint32_t first_field; // in the map's fields
+    uint16_t first_field; // in the map's fields, fewer than 65,536
     uint8_t attributes;
     uint8_t fields;
 };
 
 // The most fields of a map, and the text its names and values take at most.
 const uint32_t map_all_fields_max = map_registers_max * map_fields_max;
+static_assert(map_all_fields_max <= 65536, "a field's place fits a register's first_field");
 const uint32_t map_text_max = (map_registers_max + map_all_fields_max) * (map_name_max + 1) +
                               map_values_max * (map_name_max + 3);
 
@@ -57,6 +59,11 @@ const uint32_t map_name_copy = 32;
 // least twice its own registers.
 const uint32_t map_slots_max = 2 * map_registers_max;
 
+struct map_slot {
+    uint16_t number;
+    uint16_t name;
+};
+
 // Storage is filled from the front, and only as far as the map goes: a
 // small map touches a few pages of it, a large one its own size.
 struct register_map {
@@ -67,9 +74,9 @@ struct register_map {
     uint32_t text_used;
     uint32_t slots; // in use, a power of two
     map_register registers[map_registers_max];
-    // Index + 1 of a register, 0 for an empty slot: by number, by name.
-    uint16_t by_number[map_slots_max];
-    uint16_t by_name[map_slots_max];
+    // Index + 1 of a register, 0 for an empty slot: by number and by name,
+    // side by side, so that a map uses as few pages of them as it can.
+    map_slot index[map_slots_max];
     map_field fields[map_all_fields_max];
     char text[map_text_max + map_name_copy];
 };

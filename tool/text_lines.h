@@ -5,6 +5,7 @@
 #ifndef TEXT_LINES_H
 #define TEXT_LINES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -46,7 +47,7 @@ void text_cut_comment(text_line *line);
 
 // How much of a file one read takes. Each page of the block costs a run a
 // page fault, which costs more than a read: a small block, read often.
-const size_t text_block_size = 16384;
+const size_t text_block_size = 8192;
 
 // Bytes that may be read past a word of the block, as a reader that takes a
 // name 8 bytes at a time does: the block has them after its end.
@@ -145,6 +146,15 @@ inline int text_begins(const char *text, const char *prefix)
         prefix++;
     }
     return *prefix == '\0';
+}
+
+// The length of a C string, by hand for the same reason.
+inline size_t text_length(const char *text)
+{
+    const char *end = text;
+    while (*end != '\0')
+        end++;
+    return static_cast<size_t>(end - text);
 }
 
 enum { number_ok, number_bad, number_negative, number_too_big };
