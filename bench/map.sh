@@ -19,7 +19,8 @@
 # faults of the 1 MB map's read (GNU time). Run by hand:
 #   bench/map.sh [BUILD_DIR [EMULATOR]]   (default: build/default)
 # BENCH_RUNS sets the runs of each read (1,000 native, 20 emulated); the
-# saves run a tenth as often. Under an emulator only the wall times are
+# saves run a tenth as often. They run in BENCH_ROUNDS rounds (5), and a
+# row shows the median round. Under an emulator only the wall times are
 # measured. Needs valgrind, hyperfine and GNU time.
 set -eu
 . "$(dirname "$0")/setup.sh" "${1:-}" "${2:-}" hyperfine python3 /usr/bin/time
@@ -69,21 +70,43 @@ if [ -z "$emulator" ]; then
     read_faults=$(/usr/bin/time -f %R $read_cmd 2>&1 >/dev/null | tail -n 1)
 fi
 
-hyperfine -N --warmup $((runs / 10 + 1)) --runs "$runs" --export-json reads.json \
-    "${reads[1]}" "${reads[3]}" "${reads[5]}" "${reads[7]}" >/dev/null 2>hyperfine.log
-hyperfine -N --warmup 2 --runs $((runs / 10 + 1)) --export-json saves.json --output=null \
-    "${saves[1]}" "${saves[3]}" "${saves[5]}" "${saves[7]}" >/dev/null 2>>hyperfine.log
+# In rounds: the machine's pace drifts over the minutes that 1,000 runs of
+# each command take, one command after the other, so each round compares
+# its commands among themselves, and a row shows the median round.
+rounds=${BENCH_ROUNDS:-5}
+: >hyperfine.log
+for ((r = 0; r < rounds; r++)); do
+    hyperfine -N --warmup $((runs / rounds / 10 + 1)) --runs $((runs / rounds + 1)) \
+        --export-json reads-$r.json \
+        "${reads[1]}" "${reads[3]}" "${reads[5]}" "${reads[7]}" >/dev/null 2>>hyperfine.log
+    hyperfine -N --warmup 1 --runs $((runs / rounds / 10 + 1)) --export-json saves-$r.json \
+        --output=null "${saves[1]}" "${saves[3]}" "${saves[5]}" "${saves[7]}" \
+        >/dev/null 2>>hyperfine.log
+done
 
-python3 - reads.json saves.json "$(bytes mid.map)" "$(bytes big.map)" \
+python3 - "$rounds" "$(bytes mid.map)" "$(bytes big.map)" \
     "${count[read]:-}" "${count[small]:-}" "${count[mid]:-}" "${count[big]:-}" \
     "${count[save]:-}" "${count[save16]:-}" "${count[save2000]:-}" "${count[saveany]:-}" \
     "${read_faults:-}" "${big_faults:-}" <<'PY'
-import json, sys
-reads = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
-saves = [r["mean"] for r in json.load(open(sys.argv[2]))["results"]]
-mid_bytes, big_bytes = int(sys.argv[3]), int(sys.argv[4])
-counts = [int(c) if c else None for c in sys.argv[5:13]]
-read_faults, big_faults = sys.argv[13:15]
+import json, statistics, sys
+rounds = int(sys.argv[1])
+
+def means(kind):
+    return [[r["mean"] for r in json.load(open(f"{kind}-{i}.json"))["results"]]
+            for i in range(rounds)]
+
+def median_round(each):
+    """Per command, the median of its means; and per command, the median
+    over the rounds of its mean against the first command's."""
+    shown = [statistics.median(m[i] for m in each) for i in range(len(each[0]))]
+    ratio = [statistics.median(m[i] / m[0] for m in each) for i in range(len(each[0]))]
+    return shown, ratio
+
+reads, read_ratio = median_round(means("reads"))
+saves, save_ratio = median_round(means("saves"))
+mid_bytes, big_bytes = int(sys.argv[2]), int(sys.argv[3])
+counts = [int(c) if c else None for c in sys.argv[4:12]]
+read_faults, big_faults = sys.argv[12:14]
 ok = True
 
 def ms(s):
@@ -104,9 +127,9 @@ if counts[0] is not None:
         counts[1] / counts[0], 1.05,
         f"{instr(1)} / {instr(0)} = {counts[1] / counts[0]:.3f}")
 row("read with the 130 KB map against without: wall",
-    reads[2] / reads[0], 1.1, f"{ms(reads[2])} / {ms(reads[0])} = {reads[2] / reads[0]:.2f}")
+    read_ratio[2], 1.1, f"{ms(reads[2])} / {ms(reads[0])}: {read_ratio[2]:.2f}")
 row("read with the 1 MB map against without: wall",
-    reads[3] / reads[0], 1.5, f"{ms(reads[3])} / {ms(reads[0])} = {reads[3] / reads[0]:.2f}")
+    read_ratio[3], 1.5, f"{ms(reads[3])} / {ms(reads[0])}: {read_ratio[3]:.2f}")
 if counts[0] is not None:
     for name, i, size in (("130 KB", 2, mid_bytes), ("1 MB", 3, big_bytes)):
         per_byte = (counts[i] - counts[0]) / size
@@ -114,7 +137,7 @@ if counts[0] is not None:
             f"({instr(i)} - {instr(0)}) / {size:,} = {per_byte:.1f}")
 for name, i in (("16 apart", 1), ("0x2000 apart", 2), ("anywhere", 3)):
     row(f"save of 65,536 with 4,096 registers {name}: wall",
-        saves[i] / saves[0], 1.3, f"{ms(saves[i])} / {ms(saves[0])} = {saves[i] / saves[0]:.2f}")
+        save_ratio[i], 1.3, f"{ms(saves[i])} / {ms(saves[0])}: {save_ratio[i]:.2f}")
 if counts[0] is not None:
     print(f"  instructions of the saves: {instr(4)} without a map; {instr(5)}, {instr(6)} "
           f"and {instr(7)} with one")
