@@ -283,7 +283,7 @@ struct memo_line {
 };
 
 const uint32_t memo_block_max = 2048;         // the longest block remembered
-const uint32_t memo_block_text_max = 1048576; // the bytes of blocks remembered, at most
+const uint32_t memo_block_text_max = 1048576; // the text pool's room for blocks, beside lines
 
 // A block of lines, and what reading it made of the register before it.
 struct memo_block {
@@ -545,7 +545,7 @@ static void remember_block(map_reading *m)
     if (at == nullptr || !m->block_met)
         return;
     auto n = static_cast<uint32_t>(m->line - at);
-    if (n > memo_block_max || memo.block_count == map_registers_max || n > memo_block_text_max ||
+    if (n > memo_block_max || memo.block_count == map_registers_max ||
         n > memo_text_max - memo.text_used)
         return;
     const register_map &map = *m->map;
