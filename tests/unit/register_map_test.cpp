@@ -149,6 +149,17 @@ struct ErrorCase {
     const char *why;
 };
 
+// Each case's text, after before, is refused at its line for its reason.
+template <size_t N> void expect_refused(const std::string &before, const ErrorCase (&cases)[N])
+{
+    for (const auto &c : cases) {
+        text_error error{};
+        EXPECT_EQ(read_text(before + c.text, &error), -1) << c.why;
+        EXPECT_EQ(error.line, c.line) << c.why;
+        EXPECT_STREQ(error.why, c.why);
+    }
+}
+
 TEST(ReadRegisterMap, NamesTheFirstLineInError)
 {
     const ErrorCase cases[] = {
@@ -198,12 +209,7 @@ TEST(ReadRegisterMap, NamesTheFirstLineInError)
         {std::string("1f R # \0\n", 9), 1, "the line holds a NUL byte"},
         {"1f R\r20 S\n", 1, "the line ends in CR alone"},
     };
-    for (const auto &c : cases) {
-        text_error error{};
-        EXPECT_EQ(read_text(c.text, &error), -1) << c.why;
-        EXPECT_EQ(error.line, c.line) << c.why;
-        EXPECT_STREQ(error.why, c.why);
-    }
+    expect_refused("", cases);
 }
 
 // A line the reader has met before is checked against the register it is
@@ -224,13 +230,7 @@ TEST(ReadRegisterMap, ChecksALineMetBeforeAgainstItsRegister)
          "M[3:2]\n",
          next + 8, "more than 8 fields in register R"},
     };
-    for (const auto &c : cases) {
-        text_error error{};
-        std::string text = banks + "0x100 R\n" + c.text;
-        ASSERT_EQ(read_text(text, &error), -1) << c.why;
-        EXPECT_EQ(error.line, c.line) << c.why;
-        EXPECT_STREQ(error.why, c.why);
-    }
+    expect_refused(banks + "0x100 R\n", cases);
     // And taken as it was read where it does not clash.
     text_error error{};
     ASSERT_EQ(read_text(banks + "0x100 R\n  N[7] w1c\n  L[1] 0=OFF 1=ON\n", &error), 0)
@@ -261,13 +261,7 @@ TEST(ReadRegisterMap, TakesABlockMetBeforeOnlyAsItWasRead)
          "field U shares bits with field T"},
         {block + "0x100 S\n", next + 5, "register 0x0100 is given twice"},
     };
-    for (const auto &c : cases) {
-        text_error error{};
-        std::string text = banks + "0x100 R\n" + c.text;
-        ASSERT_EQ(read_text(text, &error), -1) << c.why;
-        EXPECT_EQ(error.line, c.line) << c.why;
-        EXPECT_STREQ(error.why, c.why);
-    }
+    expect_refused(banks + "0x100 R\n", cases);
     // After a register of fields of its own, a register with the block and
     // a field of its own, one with the block's first lines alone, and one
     // with the block again.
