@@ -88,7 +88,7 @@ python3 - "$rounds" "$(bytes mid.map)" "$(bytes big.map)" \
     "${count[read]:-}" "${count[small]:-}" "${count[mid]:-}" "${count[big]:-}" \
     "${count[save]:-}" "${count[save16]:-}" "${count[save2000]:-}" "${count[saveany]:-}" \
     "${read_faults:-}" "${big_faults:-}" <<'PY'
-import json, statistics, sys
+import json, sys
 rounds = int(sys.argv[1])
 
 def means(kind):
@@ -96,14 +96,17 @@ def means(kind):
             for i in range(rounds)]
 
 def median_round(each):
-    """Per command, the median of its means; and per command, the median
-    over the rounds of its mean against the first command's."""
-    shown = [statistics.median(m[i] for m in each) for i in range(len(each[0]))]
-    ratio = [statistics.median(m[i] / m[0] for m in each) for i in range(len(each[0]))]
-    return shown, ratio
+    """Per command, the round whose mean against the first command's is the
+    median one (the lower of the two middle ones for an even count): that
+    round's mean of the command, of the first command, and their ratio."""
+    rows = []
+    for i in range(len(each[0])):
+        m = sorted(each, key=lambda r: r[i] / r[0])[(len(each) - 1) // 2]
+        rows.append((m[i], m[0], m[i] / m[0]))
+    return rows
 
-reads, read_ratio = median_round(means("reads"))
-saves, save_ratio = median_round(means("saves"))
+reads = median_round(means("reads"))
+saves = median_round(means("saves"))
 mid_bytes, big_bytes = int(sys.argv[2]), int(sys.argv[3])
 counts = [int(c) if c else None for c in sys.argv[4:12]]
 read_faults, big_faults = sys.argv[12:14]
@@ -118,6 +121,10 @@ def row(what, got, target, shown):
     ok = ok and met
     print(f"  {what:58} {shown:34} target at most {target:<5} {'ok' if met else 'MISSED'}")
 
+def wall(what, row_of, target):
+    mean, first, ratio = row_of
+    row(what, ratio, target, f"{ms(mean)} / {ms(first)}: {ratio:.2f}")
+
 def instr(i):
     return f"{counts[i]:,}" if counts[i] is not None else "-"
 
@@ -126,18 +133,16 @@ if counts[0] is not None:
     row("read with fe.map against without: instructions",
         counts[1] / counts[0], 1.05,
         f"{instr(1)} / {instr(0)} = {counts[1] / counts[0]:.3f}")
-row("read with the 130 KB map against without: wall",
-    read_ratio[2], 1.1, f"{ms(reads[2])} / {ms(reads[0])}: {read_ratio[2]:.2f}")
-row("read with the 1 MB map against without: wall",
-    read_ratio[3], 1.5, f"{ms(reads[3])} / {ms(reads[0])}: {read_ratio[3]:.2f}")
+
+wall("read with the 130 KB map against without: wall", reads[2], 1.1)
+wall("read with the 1 MB map against without: wall", reads[3], 1.5)
 if counts[0] is not None:
     for name, i, size in (("130 KB", 2, mid_bytes), ("1 MB", 3, big_bytes)):
         per_byte = (counts[i] - counts[0]) / size
         row(f"instructions per byte of the {name} map", per_byte, 6,
             f"({instr(i)} - {instr(0)}) / {size:,} = {per_byte:.1f}")
 for name, i in (("16 apart", 1), ("0x2000 apart", 2), ("anywhere", 3)):
-    row(f"save of 65,536 with 4,096 registers {name}: wall",
-        save_ratio[i], 1.3, f"{ms(saves[i])} / {ms(saves[0])}: {save_ratio[i]:.2f}")
+    wall(f"save of 65,536 with 4,096 registers {name}: wall", saves[i], 1.3)
 if counts[0] is not None:
     print(f"  instructions of the saves: {instr(4)} without a map; {instr(5)}, {instr(6)} "
           f"and {instr(7)} with one")
