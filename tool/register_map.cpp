@@ -386,23 +386,32 @@ static size_t line_span(const char *p, uint32_t *hash)
     }
 }
 
-// Makes room for one more entry in a table of the memo's slots, kept at
-// most half full: grows it by doubling, cleared only as far as it
-// is used, and puts back its entries (count of them, hashes in hash_of).
-static void grow_slots(uint16_t memo_slot::*table, uint32_t *size, uint32_t count,
-                       uint32_t (*hash_of)(uint32_t entry))
+// Puts entry (its index + 1) of hash hash in the first free slot from the
+// hash's on, in a table of the memo's slots that has size of them.
+static void place(uint16_t memo_slot::*table, uint32_t size, uint32_t hash, uint32_t entry)
 {
-    if (2 * (count + 1) <= *size)
-        return;
-    *size = *size == 0 ? 16 : 2 * *size;
-    for (uint32_t slot = 0; slot < *size; slot++)
-        memo.slot[slot].*table = 0;
-    for (uint32_t entry = 0; entry < count; entry++) {
-        uint32_t slot = hash_of(entry) & (*size - 1);
-        while (memo.slot[slot].*table != 0)
-            slot = (slot + 1) & (*size - 1);
-        memo.slot[slot].*table = static_cast<uint16_t>(entry + 1);
+    uint32_t last = size - 1;
+    uint32_t slot = hash & last;
+    while (memo.slot[slot].*table != 0)
+        slot = (slot + 1) & last;
+    memo.slot[slot].*table = static_cast<uint16_t>(entry);
+}
+
+// Adds the entry after the count that a table of the memo's slots holds,
+// of hash hash, the table kept at most half full: it grows by doubling,
+// cleared only as far as it is used, and its entries are put back (their
+// hashes in hash_of).
+static void add_entry(uint16_t memo_slot::*table, uint32_t *size, uint32_t *count, uint32_t hash,
+                      uint32_t (*hash_of)(uint32_t entry))
+{
+    if (2 * (*count + 1) > *size) {
+        *size = *size == 0 ? 16 : 2 * *size;
+        for (uint32_t slot = 0; slot < *size; slot++)
+            memo.slot[slot].*table = 0;
+        for (uint32_t entry = 0; entry < *count; entry++)
+            place(table, *size, hash_of(entry), entry + 1);
     }
+    place(table, *size, hash, ++*count);
 }
 
 static uint32_t line_hash_of(uint32_t entry)
@@ -429,7 +438,6 @@ static void remember(const char *p, size_t n, uint32_t hash, const map_field &f,
 {
     if (n > memo_line_max || memo.lines == map_all_fields_max || n > memo_text_max - memo.text_used)
         return;
-    grow_slots(&memo_slot::line, &memo.line_slots, memo.lines, line_hash_of);
     memo.entry[memo.lines].line =
         memo_line{memo.text_used, static_cast<uint32_t>(n), hash, map_field_mask(f), f, key};
     // 8 bytes at a time, as the line is read: the text has room after it.
@@ -438,11 +446,7 @@ static void remember(const char *p, size_t n, uint32_t hash, const map_field &f,
         memcpy(memo.text + memo.text_used + at, &x, sizeof x);
     }
     memo.text_used += static_cast<uint32_t>(n);
-    uint32_t last = memo.line_slots - 1;
-    uint32_t slot = hash & last;
-    while (memo.slot[slot].line != 0)
-        slot = (slot + 1) & last;
-    memo.slot[slot].line = static_cast<uint16_t>(++memo.lines);
+    add_entry(&memo_slot::line, &memo.line_slots, &memo.lines, hash, line_hash_of);
 }
 
 // Whether n fields at a and at b are the same, their bytes taken 8 at a time.
@@ -514,13 +518,8 @@ static void close_register(register_map *map, uint32_t fields_hash)
             return;
         }
     }
-    grow_slots(&memo_slot::layout, &memo.layout_slots, memo.layout_count, layout_hash_of);
-    last = memo.layout_slots - 1;
-    uint32_t slot = hash & last;
-    while (memo.slot[slot].layout != 0)
-        slot = (slot + 1) & last;
     memo.entry[memo.layout_count].layout = memo_layout{i, hash};
-    memo.slot[slot].layout = static_cast<uint16_t>(++memo.layout_count);
+    add_entry(&memo_slot::layout, &memo.layout_slots, &memo.layout_count, hash, layout_hash_of);
 }
 
 // The key of a block: its first 16 bytes (read past its end, where the
@@ -561,12 +560,7 @@ static void remember_block(map_reading *m)
     memcpy(b.field_keys, m->field_keys, sizeof b.field_keys);
     memcpy(memo.text + b.text, at, n);
     memo.text_used += n;
-    grow_slots(&memo_slot::block, &memo.block_slots, memo.block_count, block_hash_of);
-    uint32_t last = memo.block_slots - 1;
-    uint32_t slot = b.key & last;
-    while (memo.slot[slot].block != 0)
-        slot = (slot + 1) & last;
-    memo.slot[slot].block = static_cast<uint16_t>(++memo.block_count);
+    add_entry(&memo_slot::block, &memo.block_slots, &memo.block_count, b.key, block_hash_of);
 }
 
 // A register's line has been read, and its fields' lines begin at p: when
