@@ -113,9 +113,7 @@ void json_string(const char *key, const char *text)
     output("\"");
     // In pieces, so that a path of any length goes out whole.
     char piece[6 * 256];
-    size_t length = 0;
-    while (text[length] != '\0')
-        length++;
+    size_t length = text_length(text);
     for (size_t at = 0; at < length;) {
         size_t take = text_piece(text, at, length, 256);
         size_t n = json_escaped(text + at, take, piece, sizeof piece);
