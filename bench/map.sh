@@ -133,7 +133,6 @@ if counts[0] is not None:
     row("read with fe.map against without: instructions",
         counts[1] / counts[0], 1.05,
         f"{instr(1)} / {instr(0)} = {counts[1] / counts[0]:.3f}")
-
 wall("read with the 130 KB map against without: wall", reads[2], 1.1)
 wall("read with the 1 MB map against without: wall", reads[3], 1.5)
 if counts[0] is not None:
