@@ -16,7 +16,7 @@
 #     0x2000 apart and anywhere, against the same save without a map: wall
 #     time at most 1.3 times at every spacing.
 # It shows, besides, the instructions beside each wall time and the page
-# faults of the 1 MB map's read (GNU time). Run by hand:
+# faults of each read (GNU time). Run by hand:
 #   bench/map.sh [BUILD_DIR [EMULATOR]]   (default: build/default)
 # BENCH_RUNS sets the runs of each read (1,000 native, 20 emulated); the
 # saves run a tenth as often. They run in BENCH_ROUNDS rounds (5), and a
@@ -58,7 +58,7 @@ saves=(save "$save_cmd" save16 "$tool --map spaced-16.map 1 3 -fe_reg_save 0 fff
     save2000 "$tool --map spaced-2000.map 1 3 -fe_reg_save 0 ffff"
     saveany "$tool --map spaced-any.map 1 3 -fe_reg_save 0 ffff")
 
-declare -A count
+declare -A count faults_of
 if [ -z "$emulator" ]; then
     for ((i = 0; i < ${#reads[@]}; i += 2)); do
         count[${reads[i]}]=$(instructions ${reads[i + 1]})
@@ -66,8 +66,16 @@ if [ -z "$emulator" ]; then
     for ((i = 0; i < ${#saves[@]}; i += 2)); do
         count[${saves[i]}]=$(instructions ${saves[i + 1]})
     done
-    big_faults=$(/usr/bin/time -f %R ${reads[7]} 2>&1 >/dev/null | tail -n 1)
-    read_faults=$(/usr/bin/time -f %R $read_cmd 2>&1 >/dev/null | tail -n 1)
+    # The fewest of 5 runs: a run may fault on a page or two of the loader's
+    # more than another.
+    faults() {
+        for _ in 1 2 3 4 5; do
+            /usr/bin/time -f %R "$@" 2>&1 >/dev/null | tail -n 1
+        done | sort -n | head -n 1
+    }
+    for ((i = 0; i < ${#reads[@]}; i += 2)); do
+        faults_of[${reads[i]}]=$(faults ${reads[i + 1]})
+    done
 fi
 
 # In rounds: the machine's pace drifts over the minutes that 1,000 runs of
@@ -87,7 +95,7 @@ done
 python3 - "$rounds" "$(bytes mid.map)" "$(bytes big.map)" \
     "${count[read]:-}" "${count[small]:-}" "${count[mid]:-}" "${count[big]:-}" \
     "${count[save]:-}" "${count[save16]:-}" "${count[save2000]:-}" "${count[saveany]:-}" \
-    "${read_faults:-}" "${big_faults:-}" <<'PY'
+    "${faults_of[read]:-}" "${faults_of[small]:-}" "${faults_of[mid]:-}" "${faults_of[big]:-}" <<'PY'
 import json, sys
 rounds = int(sys.argv[1])
 
@@ -109,7 +117,7 @@ reads = median_round(means("reads"))
 saves = median_round(means("saves"))
 mid_bytes, big_bytes = int(sys.argv[2]), int(sys.argv[3])
 counts = [int(c) if c else None for c in sys.argv[4:12]]
-read_faults, big_faults = sys.argv[12:14]
+faults = sys.argv[12:16]
 ok = True
 
 def ms(s):
@@ -147,7 +155,8 @@ if counts[0] is not None:
           f"and {instr(7)} with one")
     print(f"  instructions of the reads: {instr(0)} without a map; {instr(1)}, {instr(2)} "
           f"and {instr(3)} with fe.map, the 130 KB and the 1 MB one")
-    print(f"  page faults (GNU time): {big_faults} for the read with the 1 MB map, "
-          f"{read_faults} without")
+    print(f"  page faults of the reads (GNU time, the fewest of 5 runs): {faults[0]} without "
+          f"a map; {faults[1]}, {faults[2]} and {faults[3]} with fe.map, the 130 KB and the "
+          f"1 MB one")
 sys.exit(0 if ok else 1)
 PY

@@ -325,6 +325,8 @@ struct memo_entry {
 
 const uint32_t memo_text_max = map_all_fields_max * memo_line_max + memo_block_text_max;
 
+// The counters first, and the reader of the map's file right after them:
+// a small map touches one page of both, and none of the tables after them.
 struct reading_memo {
     uint32_t field_lines;
     uint32_t lines;
@@ -334,12 +336,13 @@ struct reading_memo {
     uint32_t block_count;
     uint32_t block_slots;
     uint32_t text_used; // of the lines and the blocks
+    text_reader reader;
     memo_slot slot[2 * map_all_fields_max];
     memo_entry entry[map_all_fields_max];
     char text[memo_text_max + 8];
 };
 
-static reading_memo memo;
+alignas(4096) static reading_memo memo;
 
 // Whether a (in the memo) and b (in the block) are the same n bytes; both
 // may be read 8 bytes past their end.
@@ -499,7 +502,8 @@ static uint32_t keep_name(register_map *map, const char *at, size_t length)
 // fields, it shares theirs, and its own copies are let go.
 static void close_register(register_map *map, uint32_t fields_hash)
 {
-    if (map->count == 0)
+    // A map of a few registers gains nothing by sharing their fields.
+    if (map->count == 0 || memo.field_lines < memo_after)
         return;
     uint32_t i = map->count - 1;
     map_register &r = map->registers[i];
@@ -1209,7 +1213,7 @@ static int read_run(map_reading *m, const char *p, const char *end)
 
 int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
 {
-    static text_reader reader;
+    text_reader &reader = memo.reader;
     text_start(&reader, in, fd);
     map->count = 0;
     map->field_count = 0;
