@@ -271,7 +271,7 @@ static void grow_index(register_map *map)
 // lines of their fields with them. It is the reading's alone; nothing is
 // kept from one run to the next.
 const uint32_t memo_line_max = 128; // the longest field line remembered
-const uint32_t memo_after = 32;     // field lines read before any is remembered
+const uint32_t memo_after = 32;     // field lines read before a line or layout is remembered
 
 struct memo_line {
     uint32_t text; // in memo.text
