@@ -15,8 +15,10 @@
 #   - a save of 65,536 registers with a map of 4,096 registers 16 apart,
 #     0x2000 apart and anywhere, against the same save without a map: wall
 #     time at most 1.3 times at every spacing.
-# It shows, besides, the instructions beside each wall time and the page
-# faults of each read (GNU time). Run by hand:
+# It shows, besides, the instructions beside each wall time, the page
+# faults of each read (GNU time), and the instructions that a map adds
+# before its lines: a map of one line, and fe.map's first register alone.
+# Run by hand:
 #   bench/map.sh [BUILD_DIR [EMULATOR]]   (default: build/default)
 # BENCH_RUNS sets the runs of each read (1,000 native, 20 emulated); the
 # saves run a tenth as often. They run in BENCH_ROUNDS rounds (5), and a
@@ -48,6 +50,10 @@ for name, regs in (("16", [r * 16 for r in range(4096)]),
         for i, reg in enumerate(regs):
             f.write(f"0x{reg:X} REG_{i} volatile\n    LOW[3:0] 0=IDLE\n    HIGH[7:4]\n")
 PY
+# What a map costs before most of its lines: a map of one line, and fe.map's
+# first register with its fields alone, which print what fe.map does.
+printf '0x0000 X\n' >one.map
+awk '/^0x/ { n++ } n == 1' fe.map >first.map
 bytes() { wc -c <"$1" | tr -d ' '; }
 
 read_cmd="$tool 1 3 -fe_reg_read 1f"
@@ -66,6 +72,8 @@ if [ -z "$emulator" ]; then
     for ((i = 0; i < ${#saves[@]}; i += 2)); do
         count[${saves[i]}]=$(instructions ${saves[i + 1]})
     done
+    count[one]=$(instructions $tool --map one.map 1 3 -fe_reg_read 1f)
+    count[first]=$(instructions $tool --map first.map 1 3 -fe_reg_read 1f)
     # The fewest of 5 runs: a run may fault on a page or two of the loader's
     # more than another.
     faults() {
@@ -95,7 +103,8 @@ done
 python3 - "$rounds" "$(bytes mid.map)" "$(bytes big.map)" \
     "${count[read]:-}" "${count[small]:-}" "${count[mid]:-}" "${count[big]:-}" \
     "${count[save]:-}" "${count[save16]:-}" "${count[save2000]:-}" "${count[saveany]:-}" \
-    "${faults_of[read]:-}" "${faults_of[small]:-}" "${faults_of[mid]:-}" "${faults_of[big]:-}" <<'PY'
+    "${faults_of[read]:-}" "${faults_of[small]:-}" "${faults_of[mid]:-}" "${faults_of[big]:-}" \
+    "${count[one]:-}" "${count[first]:-}" "$(grep -c . fe.map)" "$(grep -c . first.map)" <<'PY'
 import json, sys
 rounds = int(sys.argv[1])
 
@@ -118,6 +127,8 @@ saves = median_round(means("saves"))
 mid_bytes, big_bytes = int(sys.argv[2]), int(sys.argv[3])
 counts = [int(c) if c else None for c in sys.argv[4:12]]
 faults = sys.argv[12:16]
+floor = [int(c) if c else None for c in sys.argv[16:18]]
+fe_lines, first_lines = int(sys.argv[18]), int(sys.argv[19])
 ok = True
 
 def ms(s):
@@ -155,6 +166,11 @@ if counts[0] is not None:
           f"and {instr(7)} with one")
     print(f"  instructions of the reads: {instr(0)} without a map; {instr(1)}, {instr(2)} "
           f"and {instr(3)} with fe.map, the 130 KB and the 1 MB one")
+    allowed = int(counts[0] * 1.05) - counts[0]
+    print(f"  instructions that a map adds before its lines: {floor[0] - counts[0]:,} with a map "
+          f"of one line, {floor[1] - counts[0]:,} with fe.map's first {first_lines} lines alone "
+          f"(the same output); the fe.map row allows {allowed:,} for its {fe_lines} lines, and "
+          f"they add {counts[1] - counts[0]:,}")
     print(f"  page faults of the reads (GNU time, the fewest of 5 runs): {faults[0]} without "
           f"a map; {faults[1]}, {faults[2]} and {faults[3]} with fe.map, the 130 KB and the "
           f"1 MB one")
