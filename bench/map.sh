@@ -147,10 +147,12 @@ def wall(what, row_of, target):
 def instr(i):
     return f"{counts[i]:,}" if counts[i] is not None else "-"
 
+fe_target = 1.05  # the fe.map row's, which the line on what a map adds shows too
+
 print("measure" + " " * 53 + "result")
 if counts[0] is not None:
     row("read with fe.map against without: instructions",
-        counts[1] / counts[0], 1.05,
+        counts[1] / counts[0], fe_target,
         f"{instr(1)} / {instr(0)} = {counts[1] / counts[0]:.3f}")
 wall("read with the 130 KB map against without: wall", reads[2], 1.1)
 wall("read with the 1 MB map against without: wall", reads[3], 1.5)
@@ -166,7 +168,7 @@ if counts[0] is not None:
           f"and {instr(7)} with one")
     print(f"  instructions of the reads: {instr(0)} without a map; {instr(1)}, {instr(2)} "
           f"and {instr(3)} with fe.map, the 130 KB and the 1 MB one")
-    allowed = int(counts[0] * 1.05) - counts[0]
+    allowed = int(counts[0] * fe_target) - counts[0]
     print(f"  instructions that a map adds before its lines: {floor[0] - counts[0]:,} with a map "
           f"of one line, {floor[1] - counts[0]:,} with fe.map's first {first_lines} lines alone "
           f"(the same output); the fe.map row allows {allowed:,} for its {fe_lines} lines, and "
