@@ -1,3 +1,4 @@
+#include "card.h"
 #include "clock.h"
 #include "fe_reg.h"
 #include "operations.h"
@@ -14,7 +15,7 @@ static int stopped(const step &at, uint32_t done, int status)
     return status;
 }
 
-// The registers that a step goes through, for its progress.
+// The registers that a step goes through one by one, for its progress.
 static uint32_t registers_of(const step &s)
 {
     if (s.op == operation::dump || s.op == operation::save)
@@ -25,20 +26,26 @@ static uint32_t registers_of(const step &s)
 // A command line is a run of one step, which ends as its command does.
 static int one_step(const step &s)
 {
-    progress_start(registers_of(s), progress_unit::registers);
-    int status = operation_of(s.op).perform(s);
+    progress_start(0);
+    uint32_t registers = registers_of(s);
+    progress_step_begins(0, registers);
+    const operation_row &row = operation_of(s.op);
+    int status = row.perform(s);
+    // Cut short by an interruption, the step says where, unless it ends
+    // as its command ends when interrupted.
+    if (card_cut() && !row.ends_when_interrupted)
+        report->interrupted(row.keyword, card_cut_at(), progress_registers_done(),
+                            registers != 0 ? registers : 1);
     progress_end();
     return status;
 }
 
 static int steps(const run &r)
 {
-    // An interruption ends the step in progress as it ends that step's
-    // command (no write is cut), and the run there.
-    catch_interrupt();
+    progress_start(r.count);
     for (uint32_t i = 0; i < r.count; i++) {
         const step &s = r.steps[i];
-        progress_step(i, progress_unit::steps);
+        progress_step_begins(i, registers_of(s));
         if (interrupted())
             return stopped(s, i, exit_differs);
         report_step(i + 1);
@@ -60,10 +67,7 @@ static int steps(const run &r)
 int fe_reg_access()
 {
     const run &r = fe_reg_run;
-    if (fe_reg_request.sequence == nullptr)
-        return one_step(r.steps[0]);
-    progress_start(r.count, progress_unit::steps);
-    int status = steps(r);
+    int status = fe_reg_request.sequence == nullptr ? one_step(r.steps[0]) : steps(r);
     progress_end();
     return status;
 }

@@ -1,10 +1,9 @@
+#include "card.h"
 #include "disturb.h"
 #include "fe_reg.h"
-#include "output.h"
 #include "progress.h"
 #include "register_set.h"
 #include "report.h"
-#include "velkaro.h"
 
 int perform_compare(const step &s)
 {
@@ -15,9 +14,7 @@ int perform_compare(const step &s)
     int32_t first_failure = 0;
     report->compare_start();
     for (uint32_t i = 0; i < set.count; i++) {
-        if (output_lost())
-            return exit_failed;
-        progress_step(i + 1, progress_unit::registers);
+        progress_registers(i);
         const register_entry &e = set.entries[i];
         // What changes by itself, or would change by being read, is not
         // read, and neither is a line left with no bit to compare.
@@ -27,7 +24,11 @@ int perform_compare(const step &s)
             continue;
         }
         uint8_t data = 0;
-        int32_t status = velkaro_fe_reg_read(chan_fd, e.reg, &data);
+        int32_t status = 0;
+        int door = card_read(e.reg, &data, &status);
+        // A compare cut short has no count: it did not compare the rest.
+        if (door != exit_done)
+            return card_shut(door, first_failure);
         if (status != 0) {
             report->diff(e, data, status, bits);
             unread++;

@@ -1,3 +1,4 @@
+#include "card.h"
 #include "fe_reg.h"
 #include "report.h"
 #include "sweep.h"
@@ -7,8 +8,15 @@ int perform_dump(const step &s)
     static sweep table;
     table.first = s.reg;
     table.last = s.last;
-    int32_t first_failure = sweep_read(&table);
-    report->table(table);
+    int32_t first_failure = 0;
+    int door = sweep_read(&table, &first_failure);
+    if (door == exit_failed)
+        return exit_failed;
+    // Cut short, the table shows the registers read before the cut.
+    if (!table.empty)
+        report->table(table);
+    if (door != exit_done)
+        return card_shut(door, first_failure);
     if (first_failure == 0)
         return exit_done;
     // The whole table before the error line, on a merged stream too.

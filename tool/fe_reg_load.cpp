@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "card.h"
 #include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
@@ -15,8 +16,9 @@ static int load_line(const register_entry &e)
     if (e.mask == 0xFF)
         return fe_reg_write(e.reg, loaded_byte(e.reg, 0, e.value, e.mask));
     uint8_t old = 0;
-    if (fe_reg_read(e.reg, &old) != exit_done)
-        return exit_failed;
+    int read = fe_reg_read(e.reg, &old);
+    if (read != exit_done)
+        return read;
     return fe_reg_write(e.reg, loaded_byte(e.reg, old, e.value, e.mask));
 }
 
@@ -26,25 +28,28 @@ int perform_load(const step &s)
     uint32_t written = 0;
     uint32_t skipped = 0;
     for (uint32_t i = 0; i < set.count; i++) {
-        progress_step(i + 1, progress_unit::registers);
+        progress_registers(i);
         const register_entry &e = set.entries[i];
         if (set.saved && load_skips(e.reg)) {
             skipped++;
             continue;
         }
-        if (load_line(e) == exit_done) {
+        int status = load_line(e);
+        if (status == exit_done) {
             written++;
             continue;
         }
-        // Output that was lost has stopped the load: nobody would see where.
-        if (!output_lost()) {
+        // Output that was lost has stopped the load: nobody would see
+        // where. An interruption is said by the run, which it stops.
+        if (status == exit_failed && !output_lost()) {
+            output_flush();
             fputs("Error, load stopped at ", stderr);
             text_print_path(s.file);
             fprintf(stderr, ":%lu, %lu of %lu registers written\n",
                     static_cast<unsigned long>(e.line), static_cast<unsigned long>(written),
                     static_cast<unsigned long>(set.count));
         }
-        return exit_failed;
+        return status;
     }
     report->loaded(set.count, written, skipped);
     return exit_done;

@@ -9,8 +9,9 @@ int perform_modify(const step &s)
 int fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask)
 {
     uint8_t old = 0;
-    if (fe_reg_read(reg, &old) != exit_done)
-        return exit_failed;
+    int read = fe_reg_read(reg, &old);
+    if (read != exit_done)
+        return read;
     // The write is made even when nothing changes: writing a register can
     // have effects of its own, and the engineer asked for one.
     return fe_reg_write(reg, merged_byte(reg, old, static_cast<uint8_t>(value & 0xFFU),

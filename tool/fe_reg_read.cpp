@@ -1,6 +1,6 @@
+#include "card.h"
 #include "fe_reg.h"
 #include "report.h"
-#include "velkaro.h"
 
 int perform_read(const step &s)
 {
@@ -10,7 +10,10 @@ int perform_read(const step &s)
 
 int fe_reg_read(uint32_t reg, uint8_t *data)
 {
-    int32_t status = velkaro_fe_reg_read(chan_fd, reg, data);
+    int32_t status = 0;
+    int door = card_read(reg, data, &status);
+    if (door != exit_done)
+        return door;
     if (status != 0) {
         report->read_failed(reg, status);
         return exit_failed;

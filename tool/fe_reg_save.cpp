@@ -1,9 +1,8 @@
+#include "card.h"
 #include "disturb.h"
 #include "fe_reg.h"
-#include "output.h"
 #include "progress.h"
 #include "report.h"
-#include "velkaro.h"
 
 int perform_save(const step &s)
 {
@@ -13,16 +12,17 @@ int perform_save(const step &s)
     int32_t first_failure = 0;
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = first; reg <= last; reg++) {
-        if (output_lost())
-            return exit_failed;
         auto at = static_cast<uint32_t>(reg);
-        progress_step(at - first + 1, progress_unit::registers);
+        progress_registers(at - first);
         if (!sweep_may_read(at)) {
             report->not_read(at);
             continue;
         }
         uint8_t data = 0;
-        int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
+        int32_t status = 0;
+        int door = card_read(at, &data, &status);
+        if (door != exit_done)
+            return card_shut(door, first_failure);
         if (status == 0) {
             report->saved(at, data);
             continue;

@@ -4,8 +4,9 @@
 int perform_verify(const step &s)
 {
     uint8_t data = 0;
-    if (fe_reg_read(s.reg, &data) != exit_done)
-        return exit_failed;
+    int read = fe_reg_read(s.reg, &data);
+    if (read != exit_done)
+        return read;
     // Only the bits that mask sets are compared.
     int match = ((data ^ s.value) & s.mask & 0xFFU) == 0;
     report->verified(s.reg, data, s.value, s.mask, match);

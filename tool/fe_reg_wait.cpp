@@ -1,9 +1,9 @@
+#include "card.h"
 #include "clock.h"
 #include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "report.h"
-#include "velkaro.h"
 
 int perform_wait(const step &s)
 {
@@ -12,29 +12,36 @@ int perform_wait(const step &s)
     const uint32_t mask = s.mask;
     const uint32_t timeout = s.duration;
     const uint32_t interval = s.interval;
-    catch_interrupt();
     uint64_t start = clock_ms();
     // A read of a register that a read clears has cleared what it shows:
     // each one that shows a bit is printed, or that bit would never be seen.
     int clears = !sweep_may_read(reg);
     uint8_t data = 0;
+    int reads = 0;
     for (;;) {
         if (output_unread())
             return exit_failed;
-        int32_t status = velkaro_fe_reg_read(chan_fd, reg, &data);
+        int32_t status = 0;
+        int door = card_read(reg, &data, &status);
+        uint64_t waited = clock_ms() - start;
+        // Interrupted between two reads, the engineer stopped waiting: the
+        // bits were not seen, and the last read is what the wait shows.
+        if (door == exit_differs && reads > 0)
+            report->waited(reg, data, value, mask, waited, 0, clears && data != 0);
+        if (door != exit_done)
+            return door;
+        reads++;
         if (status != 0) {
             report->read_failed(reg, status);
             return exit_failed;
         }
-        uint64_t waited = clock_ms() - start;
         // Only the last read is shown, not one line per poll.
         if (((data ^ value) & mask & 0xFFU) == 0) {
-            report->waited(reg, data, value, mask, waited, 1);
+            report->waited(reg, data, value, mask, waited, 1, 0);
             return exit_done;
         }
-        // Interrupted, the engineer stopped waiting: the bits were not seen.
         if (waited >= timeout || interrupted()) {
-            report->waited(reg, data, value, mask, waited, 0);
+            report->waited(reg, data, value, mask, waited, 0, 0);
             return exit_differs;
         }
         if (clears && data != 0) {

@@ -1,15 +1,16 @@
+#include "card.h"
 #include "clock.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "report.h"
 #include "sweep.h"
-#include "velkaro.h"
 
 // Reads the range again, and reports each register whose byte changed
 // since the sweep before, flushed at once, so that a pipe shows it as it
-// comes. Returns 0, or the status of a read that failed, which ends the
-// sweep.
-static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
+// comes. Returns exit_done, or what the card's door answered where it
+// stayed shut, with *failure the status of a read that failed, which ends
+// the sweep.
+static int sweep_again(sweep *seen, uint64_t start, uint32_t *changes, int32_t *failure)
 {
     for (uint64_t reg = seen->first; reg <= seen->last; reg++) {
         auto at = static_cast<uint32_t>(reg);
@@ -17,21 +18,23 @@ static int32_t sweep_again(sweep *seen, uint64_t start, uint32_t *changes)
         if (seen->cell[i] == cell_not_read)
             continue;
         uint8_t data = 0;
-        int32_t status = velkaro_fe_reg_read(chan_fd, at, &data);
+        int32_t status = 0;
+        int door = card_read(at, &data, &status);
+        if (door != exit_done)
+            return door;
         if (status != 0) {
             report->read_failed(at, status);
-            return status;
+            *failure = status;
+            return exit_done;
         }
         if (data == seen->data[i])
             continue;
         report->change(at, seen->data[i], data, clock_ms() - start);
         seen->data[i] = data;
         ++*changes;
-        // Nobody sees the rest of the sweep once a line is lost.
-        if (output_flush() != 0)
-            return 0;
+        output_flush();
     }
-    return 0;
+    return exit_done;
 }
 
 int perform_watch(const step &s)
@@ -43,16 +46,24 @@ int perform_watch(const step &s)
     static sweep seen;
     seen.first = first;
     seen.last = last;
-    catch_interrupt();
     uint64_t start = clock_ms();
-    int32_t failure = sweep_read(&seen);
-    report->watch_start(seen);
-    if (failure != 0)
-        say_read_failed(failure);
+    int32_t failure = 0;
+    int door = sweep_read(&seen, &failure);
+    if (door == exit_failed)
+        return exit_failed;
+    uint32_t sweeps = 0;
+    if (!seen.empty)
+        report->watch_start(seen);
+    if (door == exit_done) {
+        sweeps = 1;
+        if (failure != 0)
+            say_read_failed(failure);
+    }
     output_flush();
-    uint32_t sweeps = 1;
     uint32_t changes = 0;
-    while (failure == 0) {
+    // An interruption ends the watch as its duration does: the sweep under
+    // way is cut at the card's door, and the summary follows.
+    while (door == exit_done && failure == 0) {
         uint64_t now = clock_ms() - start;
         if (interrupted() || (duration != 0 && now >= duration) || output_unread())
             break;
@@ -62,12 +73,14 @@ int perform_watch(const step &s)
         sleep_ms(static_cast<uint32_t>(pause));
         if (interrupted() || output_unread())
             break;
-        failure = sweep_again(&seen, start, &changes);
-        if (failure == 0) {
+        door = sweep_again(&seen, start, &changes, &failure);
+        if (door == exit_done && failure == 0) {
             sweeps++;
             report->swept(sweeps, changes, clock_ms() - start);
         }
     }
+    if (door == exit_failed || output_lost())
+        return exit_failed;
     report->watched(last - first + 1, sweeps, changes);
     return failure != 0 ? exit_failed : exit_done;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "arguments.h"
+#include "clock.h"
 #include "command_line.h"
 #include "fe_reg.h"
 #include "help.h"
@@ -66,6 +67,9 @@ int main(int argc, char *argv[])
         return output_finish(exit_done);
     }
 
+    // From here on an interruption ends no run: the card's door stays shut
+    // to it, and the channel is closed all the same.
+    catch_interrupt();
     chan_fd = __velkaro_open_api_span_chan(fe_reg_request.span, fe_reg_request.chan);
     if (chan_fd < 0) {
         report->open_failed(fe_reg_request.span, fe_reg_request.chan);

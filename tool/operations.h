@@ -39,6 +39,10 @@ struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
     // REG.FIELD, with a map, stands for the register and the mask, and the
     // value that follows is the field's.
     int by_field;
+    // An interruption ends the step as its command ends it, saying so in
+    // its own lines (a wait's mismatch, a watch's summary), rather than as
+    // a step cut short.
+    int ends_when_interrupted;
     // Checks made once every operand is read, before the card: a range, a
     // mask of no bit. given[i] is the word that gave operand i, 0 when it
     // fell back. nullptr: none. Returns 0, or -1 with *why.

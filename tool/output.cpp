@@ -35,9 +35,13 @@ void output_setup()
 // is written: what follows a lost line would read as if nothing were lost.
 static void write_buffer()
 {
-    // Progress on the same terminal is erased, not written over.
-    progress_clear();
-    if (first_error == 0 && buffered > 0)
+    if (buffered == 0)
+        return;
+    // Progress on the same terminal is erased, not written over; beside a
+    // file or a pipe it stays.
+    if (flush_each_line)
+        progress_clear();
+    if (first_error == 0)
         first_error = stream_write(buffer, buffered);
     buffered = 0;
     line_ended = 0;
@@ -75,6 +79,14 @@ void output_text(const char *text)
 }
 
 int output_flush()
+{
+    // What follows on standard error is not written over the progress.
+    progress_clear();
+    write_buffer();
+    return first_error;
+}
+
+int output_hand_over()
 {
     write_buffer();
     return first_error;

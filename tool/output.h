@@ -24,6 +24,12 @@ void output_text(const char *text);
 // failed write, which stays the answer from then on.
 int output_flush();
 
+// Hands what is printed so far to the system, as output_flush does, but
+// leaves the progress shown when nothing is waiting: the card's door asks
+// this before every access. Returns 0, or the error number of the first
+// failed write.
+int output_hand_over();
+
 // Whether anything meant for standard output has been lost so far. Once it
 // has, no operation makes a further access to the card: nobody would see
 // its result.

@@ -7,8 +7,10 @@
 
 static int allowed = 1;
 static int working; // between progress_start and progress_end
-static uint32_t total;
-static progress_unit counted;
+static uint32_t steps;
+static uint32_t step_at;
+static uint32_t registers;
+static uint32_t registers_done;
 static uint64_t started;
 static uint64_t shown_at;
 static int shown; // the length of what is on the terminal, 0 for nothing
@@ -18,11 +20,13 @@ void progress_allow(int allow)
     allowed = allow;
 }
 
-void progress_start(uint32_t work, progress_unit unit)
+void progress_start(uint32_t step_count)
 {
     working = 1;
-    total = work;
-    counted = unit;
+    steps = step_count;
+    step_at = 0;
+    registers = 0;
+    registers_done = 0;
     started = clock_ms();
     shown_at = 0;
 }
@@ -42,9 +46,9 @@ void progress_clear()
     shown = 0;
 }
 
-void progress_step(uint32_t done, progress_unit unit)
+static void show()
 {
-    if (!working || !allowed || unit != counted)
+    if (!working || !allowed || (steps == 0 && registers == 0))
         return;
     uint64_t now = clock_ms();
     if (now - started < 1000 || (shown_at != 0 && now - shown_at < 100))
@@ -56,9 +60,19 @@ void progress_step(uint32_t done, progress_unit unit)
     }
     shown_at = now;
     char line[64];
-    int n = snprintf(line + 1, sizeof line - 1, "%lu/%lu %s", static_cast<unsigned long>(done),
-                     static_cast<unsigned long>(total),
-                     counted == progress_unit::registers ? "registers" : "steps");
+    int n = 0;
+    if (steps != 0 && registers != 0)
+        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu steps, %lu/%lu registers",
+                     static_cast<unsigned long>(step_at), static_cast<unsigned long>(steps),
+                     static_cast<unsigned long>(registers_done),
+                     static_cast<unsigned long>(registers));
+    else if (steps != 0)
+        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu steps",
+                     static_cast<unsigned long>(step_at), static_cast<unsigned long>(steps));
+    else
+        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu registers",
+                     static_cast<unsigned long>(registers_done),
+                     static_cast<unsigned long>(registers));
     if (n <= 0 || n >= static_cast<int>(sizeof line) - 1)
         return;
     line[0] = '\r';
@@ -68,6 +82,25 @@ void progress_step(uint32_t done, progress_unit unit)
         line[length++] = ' ';
     stream_put_error(line, length);
     shown = n;
+}
+
+void progress_step_begins(uint32_t index, uint32_t step_registers)
+{
+    step_at = index;
+    registers = step_registers;
+    registers_done = 0;
+    show();
+}
+
+void progress_registers(uint32_t done)
+{
+    registers_done = done;
+    show();
+}
+
+uint32_t progress_registers_done()
+{
+    return registers_done;
 }
 
 void progress_end()

@@ -1,7 +1,8 @@
-// How far a long run has got, for a person at a terminal: "N/M registers"
-// (a sequence: "N/M steps") on standard error, shown once the work has
-// taken a second, at most 10 times a second, and erased before it ends.
-// Never in a pipe, a file or beside JSON.
+// How far a long run has got, for a person at a terminal: "N/M registers",
+// or in a sequence "N/M steps" and the registers of the step under way, on
+// standard error, shown once the work has taken a second, at most 10 times
+// a second, and erased before anything else is printed and when the run
+// ends. Never in a pipe, a file or beside JSON.
 #ifndef PROGRESS_H
 #define PROGRESS_H
 
@@ -10,16 +11,19 @@
 // Whether progress may be shown at all in this run: not beside JSON.
 void progress_allow(int allow);
 
-// What the work counts.
-enum class progress_unit : uint8_t { registers, steps };
+// The run's work begins: a sequence of steps, or 0 for a command line's
+// one step.
+void progress_start(uint32_t steps);
 
-// Work of so many units begins: a run's one step, or a sequence, which
-// shows its steps, not the registers of a step (see progress_step).
-void progress_start(uint32_t work, progress_unit unit);
+// The step of index (from 0) begins; it goes through so many registers,
+// 0 when it counts none.
+void progress_step_begins(uint32_t index, uint32_t registers);
 
-// done units of the work are done; a count of another unit than the work's
-// is not the work's own, and is passed over.
-void progress_step(uint32_t done, progress_unit unit);
+// done registers of the step under way are done.
+void progress_registers(uint32_t done);
+
+// How many registers of the step under way were done, as it last said.
+uint32_t progress_registers_done();
 
 // The work has ended: what is shown is erased.
 void progress_end();

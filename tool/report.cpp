@@ -80,3 +80,11 @@ void say_stopped(uint32_t line, uint32_t done, uint32_t steps)
     fprintf(stderr, ":%lu, %lu of %lu steps done\n", static_cast<unsigned long>(line),
             static_cast<unsigned long>(done), static_cast<unsigned long>(steps));
 }
+
+void say_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers)
+{
+    output_flush();
+    fprintf(stderr, "Error, %s interrupted before Reg=0x%04X, %lu of %lu registers done\n", keyword,
+            static_cast<unsigned>(reg), static_cast<unsigned long>(done),
+            static_cast<unsigned long>(registers));
+}

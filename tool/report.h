@@ -25,8 +25,9 @@ struct report_format {
     // After the read of a verify or of the end of a wait; match: whether
     // its bits under mask are value's, as the operation found.
     void (*verified)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match);
+    // shown: the read was printed already, as a read-clear register's.
     void (*waited)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
-                   int match);
+                   int match, int shown);
     // A sweep as read: a dump's, or the first of a watch.
     void (*table)(const sweep &s);
     // A save: its start, and each register of it.
@@ -50,6 +51,9 @@ struct report_format {
     void (*watched)(uint32_t registers, uint32_t sweeps, uint32_t changes);
     // A sequence stopped before its step of that line, done steps done.
     void (*stopped)(uint32_t line, uint32_t done, uint32_t steps);
+    // A command line's step cut by an interruption before reg, done of
+    // its registers done.
+    void (*interrupted)(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers);
     // The card library refused to open the channel.
     void (*open_failed)(int32_t span, int32_t chan);
     // A dry run's plan; a set decoded by the map.
@@ -85,5 +89,6 @@ void say_write_failed(int32_t status);
 void say_verify_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask);
 void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
 void say_stopped(uint32_t line, uint32_t done, uint32_t steps);
+void say_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers);
 
 #endif

@@ -114,9 +114,10 @@ static void json_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t m
 }
 
 static void json_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                        uint64_t waited_ms, int match)
+                        uint64_t waited_ms, int match, int shown)
 {
-    json_read(reg, data);
+    if (!shown)
+        json_read(reg, data);
     check_object("wait", reg, data, value, mask, match);
     json_integer("waited_ms", static_cast<long long>(waited_ms));
     register_details(reg, &data, 0xFF);
@@ -214,6 +215,17 @@ static void json_stopped(uint32_t line, uint32_t done, uint32_t steps)
     json_integer("steps", steps);
     json_end();
     say_stopped(line, done, steps);
+}
+
+static void json_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers)
+{
+    json_begin("stopped");
+    json_string("operation", keyword);
+    json_integer("reg", reg);
+    json_integer("done", done);
+    json_integer("registers", registers);
+    json_end();
+    say_interrupted(keyword, reg, done, registers);
 }
 
 static void json_open_failed(int32_t span, int32_t chan)
@@ -328,6 +340,6 @@ extern const report_format report_json = {
     json_waited,      json_table,         json_save_start, json_read,     read_error,
     json_not_read,    json_compare_start, json_diff,       json_compared, json_loaded,
     json_table,       json_change,        json_swept,      json_watched,  json_stopped,
-    json_open_failed, json_plan,          json_decoded,    json_refused,  json_version,
-    json_usage,
+    json_interrupted, json_open_failed,   json_plan,       json_decoded,  json_refused,
+    json_version,     json_usage,
 };

@@ -49,9 +49,10 @@ static void text_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t m
 
 // Only the last read of a wait is shown, not one line per poll.
 static void text_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                        uint64_t waited_ms, int match)
+                        uint64_t waited_ms, int match, int shown)
 {
-    text_read(reg, data);
+    if (!shown)
+        text_read(reg, data);
     if (!match)
         say_wait_failed(reg, data, value, mask, waited_ms);
 }
@@ -176,12 +177,12 @@ static void text_usage(const char *text)
 }
 
 extern const report_format report_text = {
-    text_read,        text_read_failed,   text_writing,    text_written,  text_verified,
-    text_waited,      text_table,         text_save_start, text_saved,    text_save_failed,
-    text_not_read,    text_compare_start, text_diff,       text_compared, text_loaded,
-    text_table,       text_change,        text_swept,      text_watched,  say_stopped,
-    text_open_failed, print_plan,         text_decoded,    text_refused,  text_version,
-    text_usage,
+    text_read,       text_read_failed,   text_writing,    text_written,  text_verified,
+    text_waited,     text_table,         text_save_start, text_saved,    text_save_failed,
+    text_not_read,   text_compare_start, text_diff,       text_compared, text_loaded,
+    text_table,      text_change,        text_swept,      text_watched,  say_stopped,
+    say_interrupted, text_open_failed,   print_plan,      text_decoded,  text_refused,
+    text_version,    text_usage,
 };
 
 // A watch at a terminal keeps its table in place (report_live.cpp); all
@@ -191,6 +192,6 @@ extern const report_format report_live = {
     text_waited,      text_table,         text_save_start, text_saved,    text_save_failed,
     text_not_read,    text_compare_start, text_diff,       text_compared, text_loaded,
     live_watch_start, live_change,        live_swept,      live_watched,  say_stopped,
-    text_open_failed, print_plan,         text_decoded,    text_refused,  text_version,
-    text_usage,
+    say_interrupted,  text_open_failed,   print_plan,      text_decoded,  text_refused,
+    text_version,     text_usage,
 };

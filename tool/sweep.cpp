@@ -1,30 +1,38 @@
 #include "sweep.h"
 
+#include "card.h"
 #include "disturb.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "progress.h"
-#include "velkaro.h"
 
-int32_t sweep_read(sweep *s)
+int sweep_read(sweep *s, int32_t *first_failure)
 {
-    int32_t first_failure = 0;
+    *first_failure = 0;
+    s->empty = 0;
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = s->first; reg <= s->last; reg++) {
         auto at = static_cast<uint32_t>(reg);
         uint32_t i = at - s->first;
+        progress_registers(i);
         if (!sweep_may_read(at)) {
             s->cell[i] = cell_not_read;
             continue;
         }
-        int32_t status = velkaro_fe_reg_read(chan_fd, at, &s->data[i]);
+        int32_t status = 0;
+        int door = card_read(at, &s->data[i], &status);
+        if (door != exit_done) {
+            // What was read is kept, and shown as far as it goes.
+            s->empty = at == s->first;
+            s->last = at == s->first ? at : at - 1;
+            return door;
+        }
         s->cell[i] = status == 0 ? cell_read : cell_failed;
         s->status[i] = status;
-        progress_step(i + 1, progress_unit::registers);
-        if (status != 0 && first_failure == 0)
-            first_failure = status;
+        if (status != 0 && *first_failure == 0)
+            *first_failure = status;
     }
-    return first_failure;
+    return exit_done;
 }
 
 // Hex digits of a row label: four, or as many as the last row's needs, so

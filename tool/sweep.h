@@ -13,15 +13,19 @@ enum { cell_read, cell_failed, cell_not_read };
 struct sweep {
     uint32_t first;
     uint32_t last;
+    int empty; // cut before its first register
     uint8_t data[range_max];
     uint8_t cell[range_max];
     int32_t status[range_max]; // of a read that failed
 };
 
 // Reads each register of the range that a sweep may read (not one that
-// a read would clear) into s. Returns 0, or the status of the first read
-// that failed; the sweep goes on past it.
-int32_t sweep_read(sweep *s);
+// a read would clear) into s, *first_failure the status of the first read
+// that failed (0 for none); the sweep goes on past it. Returns exit_done,
+// or what the card's door answered where it stayed shut: the sweep then
+// ends before that register (last is the one before it), or holds none
+// (empty).
+int sweep_read(sweep *s, int32_t *first_failure);
 
 // Prints the sweep as a table, 16 registers to a row: the byte, XX for a
 // read that failed, -- for a register not read.

@@ -1,0 +1,286 @@
+"""The card's one door: an interruption or a lost line of output stops the
+run at the next register access, whichever operation is in the middle of
+which loop. Each case counts, in the simulated card's trace, the accesses
+made after the signal or after the first line that could not be written.
+No case asserts a time beyond generous bounds."""
+
+import json as json_module
+import os
+import re
+import signal
+import time
+
+import json_check
+from cases import Case, closed, lost, opened, trace_lines
+from time_cases import setup
+
+# Each access takes this long, so that a step of 256 registers takes
+# seconds and a signal lands in the middle of it.
+SLOW = {"VELKARO_SIM_DELAY_MS": "20"}
+
+SET_256 = b"".join(f"{0x100 + i:x} {i & 0xFF:x}\n".encode() for i in range(256))
+
+# A step of 256 register accesses, as a sequence's line; the files it needs.
+LONG_STEPS = {
+    "load": (b"-fe_reg_load many.set", {"many.set": SET_256}),
+    "dump": (b"-fe_reg_dump 100 1ff", {}),
+    "save": (b"-fe_reg_save 100 1ff", {}),
+    "compare": (b"-fe_reg_compare many.set", {"many.set": SET_256}),
+}
+
+
+def accesses(lines):
+    return [line for line in lines if line.startswith(("fe_reg_read", "fe_reg_write"))]
+
+
+def write_files(work, files):
+    for name, content in files.items():
+        with open(os.path.join(work, name), "wb") as f:
+            f.write(content)
+
+
+def wait_for_accesses(trace, count, timeout=60):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if len(accesses(trace_lines(trace))) >= count:
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def interrupt_when(runner, work, args, trace, env, count, sig):
+    """Runs args, and sends sig once the trace shows count accesses.
+    Returns the run's output, the accesses counted right after the signal
+    was sent, and the trace at the end."""
+    started = runner.start(args, env, cwd=work)
+    came = wait_for_accesses(trace, count)
+    started[0].send_signal(sig)
+    at_signal = len(accesses(trace_lines(trace)))
+    out, err, status = runner.finish(started, timeout=120)
+    return came, out, err, status, at_signal, trace_lines(trace)
+
+
+def door_after_signal(problems, at_signal, lines):
+    """At most one access after the signal (the one under way), then the close."""
+    after = len(accesses(lines)) - at_signal
+    if after > 1:
+        problems.append(f"{after} accesses after the signal")
+    if not lines or lines[-1] != closed(1, 3):
+        problems.append(f"the channel was not closed last: {lines[-2:]}")
+
+
+def interrupted_in_a_sequence(op, last, sig):
+    def check(runner, work):
+        """A long step of a sequence, interrupted in its middle: the step
+        ends at its next access, the run stops there with its stop line and
+        status 3, and no later step is made."""
+        text, files = LONG_STEPS[op]
+        steps = [b"-fe_reg_write 300 1", text] + ([] if last else [b"-fe_reg_write 301 2"])
+        write_files(work, dict(files, **{"run.seq": b"\n".join(steps) + b"\n"}))
+        trace, env, _ = setup(runner, work)
+        env.update(SLOW)
+        came, out, err, status, at_signal, lines = interrupt_when(
+            runner, work, ["1", "3", "-fe_reg_run", "run.seq"], trace, env, 1 + 20, sig)
+        problems = [] if came else ["the step never got under way"]
+        want = f"Error, run stopped at run.seq:2, 1 of {len(steps)} steps done\n".encode()
+        if (err, status) != (runner.expected_text(want), 3):
+            problems.append(f"run: {err!r} status {status}")
+        door_after_signal(problems, at_signal, lines)
+        made = len(accesses(lines)) - 1
+        if not 20 <= made < 256:
+            problems.append(f"the step made {made} of its 256 accesses: it was not cut")
+        if any("reg=0x00000301" in line for line in lines):
+            problems.append("the step after the interrupted one was made")
+        return problems
+    return check
+
+
+INTERRUPTED_ALONE = {
+    # operation: (arguments, what its registers are)
+    "load": (["-fe_reg_load", "many.set"], "fe_reg_write"),
+    "dump": (["-fe_reg_dump", "100", "1ff"], "fe_reg_read"),
+    "save": (["-fe_reg_save", "100", "1ff"], "fe_reg_read"),
+    "compare": (["-fe_reg_compare", "many.set"], "fe_reg_read"),
+}
+
+
+def interrupted_alone(op, json=False):
+    def check(runner, work):
+        """A long command interrupted: it stops at its next access, says
+        before which register and how far it got, and ends with status 3;
+        a compare prints no count of what it did not compare, a dump the
+        table of what it read. With --json, a stopped object says the same."""
+        args, call = INTERRUPTED_ALONE[op]
+        write_files(work, {"many.set": SET_256})
+        trace, env, _ = setup(runner, work)
+        env.update(SLOW)
+        options = ["--json"] if json else []
+        came, out, err, status, at_signal, lines = interrupt_when(
+            runner, work, options + ["1", "3"] + args, trace, env, 20, signal.SIGINT)
+        problems = [] if came else ["the step never got under way"]
+        made = [line for line in accesses(lines) if line.startswith(call)]
+        done = len(made)
+        want = (f"Error, -fe_reg_{op} interrupted before Reg=0x{0x100 + done:04X}, "
+                f"{done} of 256 registers done\n").encode()
+        if (err, status) != (runner.expected_text(want), 3):
+            problems.append(f"run: {err!r} status {status}, want {want!r} after {done} accesses")
+        door_after_signal(problems, at_signal, lines)
+        text = out.replace(b"\r\n", b"\n")
+        if json:
+            objects = [json_module.loads(line) for line in text.splitlines()]
+            for obj in objects:
+                problems += [f"{obj}: {e.message}" for e in json_check.validator().iter_errors(obj)]
+            want_last = {"type": "stopped", "operation": f"-fe_reg_{op}", "reg": 0x100 + done, "done": done,
+                         "registers": 256}
+            if not objects or objects[-1] != want_last:
+                problems.append(f"last object {objects[-1:]}, want {want_last}")
+            return problems
+        if op == "compare" and b"FE COMPARE" in text:
+            problems.append("a compare cut short printed its count")
+        if op == "dump":
+            rows = [row for row in text.split(b"\n") if row.startswith(b"0x")]
+            cells = sum(len(row.split()) - 1 for row in rows)
+            if cells != done:
+                problems.append(f"the table shows {cells} registers, {done} were read")
+        saved = text.count(b"\n0x")
+        if op == "save" and saved != done:
+            problems.append(f"the save printed {saved} lines for {done} reads")
+        return problems
+    return check
+
+
+def watch_interrupted_mid_sweep(runner, work):
+    """A watch until interrupted over a range that takes seconds to sweep:
+    Ctrl-C ends it at the next access, not at the end of the sweep; it
+    ends as a watch ends, with its summary and status 0."""
+    trace, env, _ = setup(runner, work)
+    env.update(SLOW)
+    # The first sweep, and 20 reads into the second.
+    came, out, err, status, at_signal, lines = interrupt_when(
+        runner, work, ["1", "3", "-fe_reg_watch", "100", "1ff", "0s", "1ms"], trace, env, 256 + 20, signal.SIGINT)
+    problems = [] if came else ["the second sweep never got under way"]
+    if re.search(rb"FE WATCH Registers=256 Sweeps=1 Changes=0\r?\n$", out) is None or (err, status) != (b"", 0):
+        problems.append(f"watch: ...{out[-80:]!r} {err!r} status {status}")
+    door_after_signal(problems, at_signal, lines)
+    return problems
+
+
+def a_wait_interrupted_reads_no_more(runner, work):
+    """A wait interrupted between its reads makes no further read: it shows
+    its last read, says how long it waited, status 3."""
+    trace, env, _ = setup(runner, work)
+    came, out, err, status, at_signal, lines = interrupt_when(
+        runner, work, ["1", "3", "-fe_reg_wait", "20", "1", "1", "120s", "2s"], trace, env, 1, signal.SIGINT)
+    problems = [] if came else ["the wait never read"]
+    if out.replace(b"\r\n", b"\n") != b"\nFE READ Reg=0x0020 Data=00\n" or status != 3 or \
+            re.fullmatch(rb"Error, wait Reg=0x0020 Data=00 Expected=01 Mask=01 after \d+ ms\r?\n", err) is None:
+        problems.append(f"wait: {out!r} {err!r} status {status}")
+    if len(accesses(lines)) != at_signal:
+        problems.append(f"a read after the signal: {lines}")
+    return problems
+
+
+def progress_of_a_long_step_interrupted(runner, work):
+    """At a terminal, a long step of a sequence shows its registers beside
+    the steps; Ctrl-C stops the run, and the progress is erased, the stop
+    line alone left on the screen."""
+    import shlex
+    from terminal_cases import Terminal, terminal_env
+    write_files(work, {"steps.seq": b"-fe_reg_write 300 1\n-fe_reg_save 100 2ff\n"})
+    _, env, _ = setup(runner, work)
+    term = Terminal(work, ["sh", "-c", "exec " + shlex.join(runner.command + ["1", "3", "-fe_reg_run", "steps.seq"])
+                           + " > out.txt"], terminal_env(env, VELKARO_SIM_DELAY_MS="10"))
+    problems = []
+    try:
+        if term.wait_for(r"1/2 steps, \d+/512 registers") is None:
+            problems.append(f"no progress of the step: {term.screen()[-500:]!r}")
+        term.keys("C-c")
+        end = term.wait_for(r"END \d+", timeout=120)
+        if end is None or "END 3" not in end or "Error, run stopped at steps.seq:2, 1 of 2 steps done" not in end:
+            problems.append(f"no stop line, or not status 3: {(end or term.screen())[-500:]!r}")
+        elif re.search(r"\d+/\d+ (registers|steps)", end):
+            problems.append(f"progress left on the screen: {end[-500:]!r}")
+    finally:
+        term.close()
+    return problems
+
+
+def lost_in_repeated_steps(stdout):
+    def check(runner, work):
+        """A sequence of the same step again and again, its output lost: the
+        first line that cannot be written stops the run before the next
+        access, in text and in JSON. The first read's line is lost, so the
+        card is read once; a compare's text begins with an empty line, lost
+        before its first read."""
+        problems = []
+        with_set = {"one.set": b"20 0\n"}
+        for step, first_accesses in ((b"-fe_reg_read 20", {"text": 1, "json": 1}),
+                                     (b"-fe_reg_verify 20 0", {"text": 1, "json": 1}),
+                                     (b"-fe_reg_modify 20 1 1", {"text": 1, "json": 1}),
+                                     (b"-fe_reg_compare one.set", {"text": 0, "json": 1})):
+            for form in ("text", "json"):
+                write_files(work, dict(with_set, **{"run.seq": (step + b"\n") * 300}))
+                trace = os.path.join(work, "trace")
+                if os.path.exists(trace):
+                    os.remove(trace)
+                env = runner.env(os.path.join(work, "state"), trace, {})
+                options = ["--json"] if form == "json" else []
+                out, err, status = runner.run(options + ["1", "3", "-fe_reg_run", "run.seq"], env, cwd=work,
+                                              stdout=stdout)
+                lines = trace_lines(trace)
+                made = accesses(lines)
+                if len(made) != first_accesses[form] or any("fe_reg_write" in line for line in made):
+                    problems.append(f"{step.decode()} {form}: {len(made)} accesses: {made[:3]}")
+                if status != 1 or not err.startswith(b"feregtool: cannot write standard output: ") or \
+                        lines[:1] != [opened(1, 3)] or lines[-1:] != [closed(1, 3)]:
+                    problems.append(f"{step.decode()} {form}: {err!r} status {status}, trace ends {lines[-1:]}")
+        return problems
+    return check
+
+
+def lost_single(args, accesses_text, accesses_json, files=None):
+    def check(runner, work):
+        """A long command whose output is lost makes no access after the
+        first line that could not be written."""
+        problems = []
+        write_files(work, files or {})
+        for options, want in (([], accesses_text), (["--json"], accesses_json)):
+            trace = os.path.join(work, "trace")
+            if os.path.exists(trace):
+                os.remove(trace)
+            env = runner.env(os.path.join(work, "state"), trace, {})
+            out, err, status = runner.run(options + args, env, cwd=work, stdout="full")
+            made = len(accesses(trace_lines(trace)))
+            if made != want or (err, status) != (runner.expected_text(lost("No space left on device")), 1):
+                problems.append(f"{options}: {made} accesses (want {want}), {err!r} status {status}")
+        return problems
+    return check
+
+
+DOOR_CASES = [
+    *(Case(f"{op} as a sequence's {'last' if last else 'middle'} step, interrupted by {sig.name}", [],
+           check=interrupted_in_a_sequence(op, last, sig), needs=("signals",) if sig == signal.SIGINT else ("posix",))
+      for op in LONG_STEPS for last in (True, False) for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+      if sig == signal.SIGINT or last),
+    *(Case(f"{op} alone, interrupted{' --json' if json else ''}", [], check=interrupted_alone(op, json),
+           needs=("signals",)) for op in INTERRUPTED_ALONE for json in (False, True)),
+    Case("a watch ends at its next access when interrupted mid-sweep", [], check=watch_interrupted_mid_sweep,
+         needs=("signals",)),
+    Case("a wait interrupted reads no more", [], check=a_wait_interrupted_reads_no_more, needs=("signals",)),
+    Case("a long step's progress at a terminal, erased when interrupted", [],
+         check=progress_of_a_long_step_interrupted, needs=("posix", "signals")),
+    Case("repeated steps to a full device stop at the first lost line", [], check=lost_in_repeated_steps("full")),
+    Case("repeated steps with standard output closed stop at the first lost line", [],
+         check=lost_in_repeated_steps("closed")),
+    Case("repeated steps to a pipe whose reader has gone stop at the first lost line", [],
+         check=lost_in_repeated_steps("gone")),
+    # A save's text begins with its header, lost before the first read; in
+    # JSON the first read's object is the first line.
+    Case("a save to a full device reads no register past its first lost line", [],
+         check=lost_single(["1", "3", "-fe_reg_save", "0", "ffff"], 0, 1)),
+    Case("a compare to a full device reads no register past its first lost line", [],
+         check=lost_single(["1", "3", "-fe_reg_compare", "many.set"], 0, 1,
+                           files={"many.set": b"".join(f"{reg:x} 1\n".encode() for reg in range(4096))})),
+]
+
+GROUPS = {"door": DOOR_CASES}

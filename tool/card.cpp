@@ -1,0 +1,66 @@
+#include "card.h"
+
+#include "clock.h"
+#include "fe_reg.h"
+#include "output.h"
+#include "report.h"
+#include "velkaro.h"
+
+enum class access : uint8_t { read, write };
+
+static int cut;
+static uint32_t cut_at;
+
+// The one function that calls the card's register functions.
+static int door(access a, uint32_t reg, uint32_t value, uint8_t *data, int32_t *status)
+{
+    if (interrupted()) {
+        cut = 1;
+        cut_at = reg;
+        return exit_differs;
+    }
+    if (output_hand_over() != 0)
+        return exit_failed;
+    switch (a) {
+    case access::read:
+        *status = velkaro_fe_reg_read(chan_fd, reg, data);
+        return exit_done;
+    case access::write:
+        // The echo goes out before the card is asked, and a write that
+        // nobody would see is not made. An interruption that comes after
+        // the echo lets the write be made: no echo is left without it.
+        if (report->writing(reg, value) != 0)
+            return exit_failed;
+        *status = velkaro_fe_reg_write(chan_fd, reg, static_cast<uint8_t>(value & 0xFFU));
+        return exit_done;
+    }
+    return exit_failed;
+}
+
+int card_read(uint32_t reg, uint8_t *data, int32_t *status)
+{
+    return door(access::read, reg, 0, data, status);
+}
+
+int card_write(uint32_t reg, uint32_t value, int32_t *status)
+{
+    return door(access::write, reg, value, nullptr, status);
+}
+
+int card_shut(int door, int32_t first_failure)
+{
+    if (door == exit_failed || first_failure == 0)
+        return door;
+    say_read_failed(first_failure);
+    return exit_failed;
+}
+
+int card_cut()
+{
+    return cut;
+}
+
+uint32_t card_cut_at()
+{
+    return cut_at;
+}
