@@ -6,19 +6,36 @@
 # begins with two dashes where the span goes asks for help, the version, a
 # map or a dry run. With --map MAP on the
 # line, a register may be named: its names are offered where a register
-# goes, and NAME.FIELD after a register's name for modify and verify.
+# goes, NAME.FIELD after a register's name for modify, verify and wait,
+# and after NAME.FIELD the names of the field's values. The tool takes
+# names in any case, so a word typed in any case is offered the names as
+# the map writes them, which bash puts in the word's place.
 _feregtool_map_words()
-{ # MAP [REGISTER]: the map's register names, or that register's fields
+{ # MAP WORD [REGISTER [FIELD]]: the map's register names, that register's
+  # fields as REGISTER.FIELD, or that field's value names; those that WORD
+  # begins, in any case
     [[ -r $1 && -f $1 ]] || return 0
-    awk -v reg="${2-}" '
+    awk -v word="$2" -v reg="${3-}" -v field="${4-}" '
+        function offer(name) {
+            if (tolower(substr(name, 1, length(word))) == tolower(word))
+                print name
+        }
         { sub(/\r$/, ""); sub(/#.*/, "") }
         NF == 0 { next }
         $1 ~ /^\+?(0[xX])?[0-9A-Fa-f]+$/ {
-            if (reg == "") print $2
+            if (reg == "") offer($2)
             here = tolower($2) == tolower(reg)
             next
         }
-        here && $1 ~ /\[/ { sub(/\[.*/, "", $1); print reg "." $1 }' "$1" 2>/dev/null
+        here && $1 ~ /\[/ {
+            name = $1
+            sub(/\[.*/, "", name)
+            if (field == "")
+                offer(reg "." name)
+            else if (tolower(name) == tolower(field))
+                for (i = 2; i <= NF; i++)
+                    if (sub(/^[^=]*=/, "", $i)) offer($i)
+        }' "$1" 2>/dev/null
 }
 
 _feregtool()
@@ -73,10 +90,15 @@ _feregtool()
     elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch)) ||
         ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch))) ]]; then
         if [[ $word == *.* && $at -eq 4 && $keyword == -fe_reg_@(modify|verify|wait) ]]; then
-            mapfile -t COMPREPLY < <(compgen -W "$(_feregtool_map_words "$map" "${word%%.*}")" -- "$word")
+            mapfile -t COMPREPLY < <(_feregtool_map_words "$map" "$word" "${word%%.*}")
         else
-            mapfile -t COMPREPLY < <(compgen -W "$(_feregtool_map_words "$map")" -- "$word")
+            mapfile -t COMPREPLY < <(_feregtool_map_words "$map" "$word")
         fi
+    elif [[ -n $map && $at -eq 5 && $keyword == -fe_reg_@(modify|verify|wait) &&
+        ${COMP_WORDS[base + 4]} == ?*.?* ]]; then
+        # REG.FIELD's value, by one of its names.
+        local named=${COMP_WORDS[base + 4]}
+        mapfile -t COMPREPLY < <(_feregtool_map_words "$map" "$word" "${named%%.*}" "${named#*.}")
     fi
 }
 complete -F _feregtool feregtool feregtool-sim

@@ -3,7 +3,8 @@
 // the last 2 seconds in reverse video, one that changed earlier in bold;
 // under it, the last changes and a status line. At its end the screen keeps
 // the last table, and every change of the run and the summary follow as
-// the text lines always were, so that the scrollback holds the record.
+// the text lines always were, so that the scrollback holds the record; so
+// it does, a table never drawn again, once the terminal no longer fits it.
 // Everything but a watch is reported as text: the table report_live, in
 // report_text.cpp, is the text format's with this file's watch.
 #include <cstdio>
@@ -132,6 +133,30 @@ int fits(const sweep &s)
     return columns >= 72 && rows + 1 + 1 + shown_changes + 1 < static_cast<uint64_t>(lines);
 }
 
+// The changes kept so far, as the text lines print them, and from then
+// on plain lines.
+void go_plain()
+{
+    for (uint32_t i = 0; i < live.kept; i++) {
+        const change_record &c = live.record[i];
+        report_text.change(c.reg, c.old, c.now, c.ms);
+    }
+    live.table = nullptr;
+}
+
+// Drawn again only while it fits: a terminal made smaller since may have
+// scrolled the drawing's top off the screen or wrapped its lines, where
+// moving up no longer reaches its first line and a drawing would leave
+// pieces of tables behind. The last drawing stays as the terminal keeps
+// it, whole, and the watch goes on in plain lines.
+void redraw()
+{
+    if (fits(*live.table))
+        draw();
+    else
+        go_plain();
+}
+
 } // namespace
 
 void live_watch_start(const sweep &s)
@@ -153,17 +178,6 @@ void live_watch_start(const sweep &s)
         live.changed[reg - s.first] = 0;
     output("\n");
     draw();
-}
-
-// The changes kept so far, as the text lines print them, and from then
-// on plain lines.
-static void go_plain()
-{
-    for (uint32_t i = 0; i < live.kept; i++) {
-        const change_record &c = live.record[i];
-        report_text.change(c.reg, c.old, c.now, c.ms);
-    }
-    live.table = nullptr;
 }
 
 void live_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
@@ -191,7 +205,7 @@ void live_swept(uint32_t sweeps, uint32_t changes, uint64_t ms)
     // Drawn again for a change, and once a second for the status line and
     // the cells that are no longer recent.
     if (changed || ms - live.drawn_at >= 1000)
-        draw();
+        redraw();
 }
 
 void live_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
@@ -199,8 +213,9 @@ void live_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
     if (live.table != nullptr) {
         live.sweeps = sweeps;
         live.changes = changes;
-        draw();
-        go_plain();
+        redraw();
+        if (live.table != nullptr)
+            go_plain();
     }
     report_text.watched(registers, sweeps, changes);
 }

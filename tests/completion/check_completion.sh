@@ -95,10 +95,11 @@ cat >fe.map <<'MAP'
     CODE[3:0] 0=none 1=hdb3
 0x0020 EQ_CTRL   # equalizer
     LOOP[4]
-    EQ[1:0] 0=short
+    EQ[1:0] 0=short 1=Medium volatile 0x2=long # 3 is not named
 30 ALARM_LATCH rclr
+    EQ[0] 1=seen
 MAP
-printf '0x40 CRLF_REG\r\n  BIT[0]\r\n' >crlf.map
+printf '0x40 CRLF_REG\r\n  BIT[0] 1=on\r\n' >crlf.map
 check "fe.map" feregtool --map "fe"
 check "fe.map" feregtool --map = "fe"
 check "--map" feregtool "--m"
@@ -131,12 +132,41 @@ check "ALARM_LATCH" feregtool --map fe.map 1 3 -fe_reg_watch 1f "AL"
 check "" feregtool --map fe.map 1 3 -fe_reg_watch 1f 30 ""
 check "" feregtool 1 3 -fe_reg_wait 20 ""
 check "" feregtool --map fe.map 1 3 -fe_reg_write 20 ""
-check "" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL.EQ ""
 check "lab.set lab@set" feregtool --map fe.map 1 3 -fe_reg_compare "la"
 check "CRLF_REG" feregtool --map crlf.map 1 3 -fe_reg_read ""
 check "crlf_reg.BIT" feregtool --map crlf.map 1 3 -fe_reg_modify "crlf_reg."
 check "" feregtool --map nowhere.map 1 3 -fe_reg_read ""
 check "" feregtool 1 3 -fe_reg_read "L"
+
+# Names match in any case, as on the command line: a prefix typed in any
+# case is offered the names as the map writes them, and bash puts them in
+# its place.
+check "LINE_STATUS" feregtool --map fe.map 1 3 -fe_reg_read "line_"
+check "LINE_STATUS" feregtool --map fe.map 1 3 -fe_reg_write "Line_S"
+check "EQ_CTRL" feregtool --map=fe.map 1 3 -fe_reg_watch 1f "e"
+check "ALARM_LATCH" feregtool --map fe.map 1 3 -fe_reg_dump 1f "alarm_l"
+check "" feregtool --map fe.map 1 3 -fe_reg_read "line_x"
+check "CRLF_REG" feregtool --map crlf.map 1 3 -fe_reg_read "crlf"
+check "EQ_CTRL.LOOP" feregtool --map fe.map 1 3 -fe_reg_modify "EQ_CTRL.lo"
+check "eq_ctrl.LOOP eq_ctrl.EQ" feregtool --map fe.map 1 3 -fe_reg_wait "eq_ctrl."
+check "eq_ctrl.EQ" feregtool --map fe.map 1 3 -fe_reg_verify "eq_ctrl.e"
+check "" feregtool --map fe.map 1 3 -fe_reg_verify "eq_ctrl.x"
+# After REG.FIELD, for modify, verify and wait: the field's value names,
+# those of that register's field alone.
+check "short Medium long" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL.EQ ""
+check "Medium" feregtool --map fe.map 1 3 -fe_reg_verify eq_ctrl.eq "m"
+check "long" feregtool --map fe.map --dry-run 1 3 -fe_reg_wait EQ_CTRL.EQ "LO"
+check "none hdb3" feregtool --map fe.map 1 3 -fe_reg_wait line_status.code ""
+check "seen" feregtool --map fe.map 1 3 -fe_reg_modify ALARM_LATCH.EQ ""
+check "on" feregtool --map crlf.map 1 3 -fe_reg_modify crlf_reg.bit ""
+check "" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL.LOOP ""
+check "" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL.NONE ""
+check "" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL ""
+check "" feregtool --map fe.map 1 3 -fe_reg_modify EQ_CTRL.EQ "x"
+check "" feregtool --map fe.map 1 3 -fe_reg_wait EQ_CTRL.EQ long ""
+check "" feregtool --map fe.map 1 3 -fe_reg_read EQ_CTRL.EQ ""
+check "" feregtool --map fe.map 1 3 -fe_reg_write EQ_CTRL.EQ ""
+check "" feregtool 1 3 -fe_reg_modify EQ_CTRL.EQ ""
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

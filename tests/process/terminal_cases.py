@@ -39,10 +39,15 @@ class Terminal:
         return subprocess.run(["tmux", "-S", self.socket] + list(args), env=self.env,
                               capture_output=True, check=False).stdout.decode("utf-8", "replace")
 
-    def screen(self, escapes=False):
+    def screen(self, escapes=False, joined=False):
         """The pane as shown, with its highlighting (escapes) or as text,
-        and what scrolled off it."""
-        return self.tmux("capture-pane", "-p", "-t", "t", "-S", "-", *(["-e"] if escapes else []))
+        and what scrolled off it; joined: each line that the pane's width
+        wrapped in one piece again."""
+        return self.tmux("capture-pane", "-p", "-t", "t", "-S", "-", *(["-e"] if escapes else []),
+                         *(["-J"] if joined else []))
+
+    def resize(self, columns, lines):
+        self.tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(lines))
 
     def wait_for(self, pattern, timeout=60, escapes=False):
         deadline = time.monotonic() + timeout
@@ -128,6 +133,64 @@ def live_watch(runner, work):
             problems.append("the end does not keep the table and the record: " + repr(shown[-2000:]))
     finally:
         term.close()
+    return problems
+
+
+def shrunk_during_a_watch(runner, work):
+    """The terminal made smaller during a watch, so that its table no longer
+    fits: the drawing is not drawn again where the cursor can no longer
+    reach it; the last one stays whole, as the terminal keeps it, and the
+    watch goes on in the plain lines, every change so far first. The
+    scrollback holds one table and the whole record, whether the terminal
+    lost lines (with the table's top scrolled off it, too) or columns
+    (where it wraps the lines)."""
+    problems = []
+    for number, (name, above, columns, lines) in enumerate((("fewer lines", 0, 100, 12),
+                                                             ("fewer lines than the drawing", 36, 100, 5),
+                                                             ("fewer columns", 0, 50, 40))):
+        run = os.path.join(work, f"shrunk{number}")
+        os.mkdir(run)
+        trace, env, quiet = setup(runner, run)
+        watch = shlex.join(runner.command + ["1", "3", "-fe_reg_watch", "20", "3f", "0s", "20ms"])
+        term = Terminal(run, ["sh", "-c", f"seq {above}; exec {watch}"], terminal_env(env))
+        try:
+            if not wait_for_reads(trace, 3 * 32):
+                problems.append(f"{name}: the watch never swept three times")
+                continue
+            changes = [("21", "00", "07"), ("22", "00", "08")] + \
+                [("23", f"{v - 1:02X}", f"{v:02X}") for v in range(1, 9)]
+            for i, (reg, old, new) in enumerate(changes):
+                if i == 2:
+                    # Just after the drawing of a change, a second before
+                    # the next one: the size is not changed under a drawing
+                    # on its way to the terminal.
+                    term.resize(columns, lines)
+                runner.run(["1", "3", "-fe_reg_write", reg, new], quiet)
+                if term.wait_for(f"FE CHANGE Reg=0x00{reg} Old={old} New={new} ") is None:
+                    problems.append(f"{name}: the change of {reg} to {new} never showed: {term.screen()[-1500:]!r}")
+                    break
+            else:
+                term.keys("C-c")
+                if term.wait_for(r"END \d+") is None:
+                    problems.append(f"{name}: the watch did not end on Ctrl-C: {term.screen()[-1500:]!r}")
+                    continue
+                shown = re.sub(r" +\n", "\n", term.screen(joined=True))
+                shown = shown[:shown.index("END ")]
+                record = [f"FE CHANGE Reg=0x00{reg} Old={old} New={new} At=\\d+\\.\\d{{3}}\n"
+                          for reg, old, new in changes]
+                # What was printed before the watch, the drawing of the
+                # first two changes, then the plain lines (the terminal
+                # echoes the Ctrl-C).
+                want = "".join(f"{n}\n" for n in range(1, above + 1)) + "\n" + \
+                    re.escape("         0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F\n"
+                              "0x0020: 00 07 08 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                              "0x0030: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n\n") + \
+                    "".join(record[:2]) + r"Sweeps \d+  Changes 2  Time \d+\.\d s  \(Ctrl-C ends the watch\)\n" + \
+                    "".join(record) + r"(\^C)?FE WATCH Registers=32 Sweeps=\d+ Changes=10\n"
+                if re.fullmatch(want, shown) is None:
+                    problems.append(f"{name}: not one whole table, then every change and the summary: {shown!r}")
+        finally:
+            term.close()
     return problems
 
 
@@ -265,6 +328,8 @@ def needs_tmux(check):
 TERMINAL_CASES = [
     Case("a watch at a terminal keeps its table and lights up changes", [], check=needs_tmux(live_watch),
          needs=("posix", "signals")),
+    Case("a terminal made smaller during a watch keeps no half table", [],
+         check=needs_tmux(shrunk_during_a_watch), needs=("posix", "signals")),
     Case("a watch without colour, and at a dumb terminal", [], check=needs_tmux(watch_without_color),
          needs=("posix", "signals")),
     Case("long work shows its progress at a terminal", [], check=needs_tmux(progress_of_long_work),
