@@ -62,6 +62,8 @@ check "configure without test tools" "$cmake" -S "$src" -B "$scratch/build" "${w
 says "Leaving out the process-level tests and the Windows resource check: python3 not found"
 says "Leaving out the manual page check: mandoc not found"
 says "Leaving out the valgrind runs: valgrind not found"
+says "Leaving out the package check by lintian (package.lintian): lintian not found"
+says "Leaving out the manual page check at 80 columns: man not found"
 is "with CMake's default generator" "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
     "$scratch/build/CMakeCache.txt")" "Unix Makefiles"
 is "no warning is an error without a preset" \
