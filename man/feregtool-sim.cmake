@@ -11,7 +11,7 @@ string(REPLACE ".Dt FEREGTOOL 1" ".Dt FEREGTOOL-SIM 1" page "${page}")
 string(REPLACE ".Nm feregtool\n.Nd read or write front-end registers of a telephony card channel\n"
   ".Nm feregtool-sim\n.Nd feregtool on the simulated card, for trying it without a card\n"
   page "${page}")
-foreach(before IN ITEMS "$ " "| " "<(" "=-5 " "\n" "Dq " "Ql " "see ")
+foreach(before IN ITEMS "$ " "| " "|\n  " "<(" "=-5 " "\n" "Dq " "Ql " "see " "doc/")
   string(REPLACE "${before}feregtool" "${before}feregtool-sim" page "${page}")
 endforeach()
 set(anchor "registers, closes the channel and exits.\n")

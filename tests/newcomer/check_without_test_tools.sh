@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Configures, builds and tests the tree as a newcomer would, on a machine
-# that lacks every optional test tool: the configure must say what it left
-# out and the rest must pass. Then, with every test tool required, the
-# configure must stop and name what is missing.
-# It uses the generator and the make program of the build it belongs to.
-# usage: check_without_test_tools.sh SOURCE_DIR CMAKE CTEST C_COMPILER CXX_COMPILER GENERATOR
-#                                    MAKE_PROGRAM AR RANLIB STRIP
+# Configures, builds and tests the tree as a newcomer or a packager would:
+# no preset, CMake's own default generator, no build type, on a machine
+# that lacks the optional test tools but GoogleTest's sources: the configure
+# must say what it left out, warnings must not stop the build, and the rest
+# must pass. Without GoogleTest too, the configure says so; with every test
+# tool required, it stops and names what is missing. Every preset, on the
+# other hand, makes warnings errors.
+# usage: check_without_test_tools.sh SOURCE_DIR CMAKE CTEST C_COMPILER CXX_COMPILER MAKE
+#                                    AR RANLIB STRIP PRESET_BUILD_DIR
 set -u
-src=$1 cmake=$2 ctest=$3 generator=$6
+src=$1 cmake=$2 ctest=$3 preset_build=${10}
 scratch=$(mktemp -d)
 trap "rm -rf \"$scratch\"" EXIT
 passed=0 failed=0
@@ -35,24 +37,47 @@ says() { # TEXT: the last step's output holds TEXT, however CMake wrapped it
     fi
 }
 
+is() { # DESCRIPTION GOT WANT
+    if [ "$2" = "$3" ]; then
+        passed=$((passed + 1))
+        echo "ok   $1"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $1"
+        echo "  got:  $2"
+        echo "  want: $3"
+    fi
+}
+
 # Every tool is hidden from the searches: the standard folders are ignored,
-# so the build tools are named by their full paths.
-without_tools=(-G "$generator" -DCMAKE_C_COMPILER="$4" -DCMAKE_CXX_COMPILER="$5"
-    -DCMAKE_MAKE_PROGRAM="$7" -DCMAKE_AR="$8" -DCMAKE_RANLIB="$9" -DCMAKE_STRIP="${10}"
+# so the build tools are named by their full paths. No generator is named,
+# and none comes from the environment: CMake's own default, Make.
+unset CMAKE_GENERATOR CMAKE_BUILD_TYPE
+without_tools=(-DCMAKE_C_COMPILER="$4" -DCMAKE_CXX_COMPILER="$5" -DCMAKE_MAKE_PROGRAM="$6"
+    -DCMAKE_AR="$7" -DCMAKE_RANLIB="$8" -DCMAKE_STRIP="$9"
     "-DCMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/sbin;/sbin;/usr/local/bin"
-    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest"
-    -DFEREGTOOL_CHECK_NEWCOMER_BUILD=OFF)
+    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DFEREGTOOL_CHECK_NEWCOMER_BUILD=OFF)
 
 check "configure without test tools" "$cmake" -S "$src" -B "$scratch/build" "${without_tools[@]}"
-says "Leaving out the unit tests: GoogleTest sources"
 says "Leaving out the process-level tests and the Windows resource check: python3 not found"
 says "Leaving out the manual page check: mandoc not found"
 says "Leaving out the valgrind runs: valgrind not found"
-check "build without test tools" "$cmake" --build "$scratch/build"
+says "Leaving out the package check by lintian (package.lintian): lintian not found"
+says "Leaving out the manual page check at 80 columns: man not found"
+is "with CMake's default generator" "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
+    "$scratch/build/CMakeCache.txt")" "Unix Makefiles"
+is "no warning is an error without a preset" \
+    "$(grep -rl --include=flags.make -e -Werror "$scratch/build" | sed "s|$scratch/build/||")" ""
+check "build without test tools" "$cmake" --build "$scratch/build" --parallel 2
 check "tests without test tools" "$ctest" --test-dir "$scratch/build" --output-on-failure
 says "100% tests passed"
 
+check "configure without GoogleTest either" "$cmake" -S "$src" -B "$scratch/no-googletest-build" \
+    "${without_tools[@]}" -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest"
+says "Leaving out the unit tests: GoogleTest sources in $scratch/no-googletest not found"
+
 if "$cmake" -S "$src" -B "$scratch/required" "${without_tools[@]}" \
+    -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest" \
     -DFEREGTOOL_REQUIRE_TEST_TOOLS=ON >"$scratch/log" 2>&1; then
     failed=$((failed + 1))
     echo "FAIL configure with every test tool required went through"
@@ -61,6 +86,17 @@ else
     echo "ok   configure with every test tool required stops"
 fi
 says "GoogleTest sources in $scratch/no-googletest not found; the unit tests need it (Debian package googletest)"
+
+# Every configure preset makes warnings errors, and so the build that runs
+# this test compiles each file of its own with -Werror.
+presets=$(cd "$src" && "$cmake" --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
+for preset in $presets; do
+    is "preset $preset makes warnings errors" \
+        "$(cd "$src" && "$cmake" --preset "$preset" -N | grep -c '^ *FEREGTOOL_WERROR="ON"$')" 1
+done
+commands=$(grep '"command":' "$preset_build/compile_commands.json" | grep -v googletest)
+is "this build compiles each of its files with -Werror" \
+    "${commands:+some files, }$(grep -vc -e -Werror <<<"$commands") without" "some files, 0 without"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -18,9 +18,16 @@ files=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
 check "installed files" "$files" "./bin/feregtool ./bin/feregtool-sim \
 ./lib/feregtool-sim/libvelkaro-sim.so ./share/bash-completion/completions/feregtool \
 ./share/bash-completion/completions/feregtool-sim \
-./share/doc/feregtool-sim/LICENSE ./share/doc/feregtool-sim/feregtool.schema.json \
-./share/doc/feregtool/LICENSE ./share/doc/feregtool/README.md ./share/doc/feregtool/feregtool.schema.json \
-./share/man/man1/feregtool-sim.1 ./share/man/man1/feregtool.1 "
+./share/doc/feregtool-sim/changelog.gz ./share/doc/feregtool-sim/copyright \
+./share/doc/feregtool-sim/feregtool.schema.json ./share/doc/feregtool/README.md \
+./share/doc/feregtool/changelog.gz ./share/doc/feregtool/copyright \
+./share/doc/feregtool/feregtool.schema.json ./share/man/man1/feregtool-sim.1.gz \
+./share/man/man1/feregtool.1.gz "
+# Compressed as gzip -9n, with no file name and no time in them, so that
+# each build makes the same bytes.
+for gz in $(cd "$prefix" && find . -name '*.gz' | sort); do
+    check "$gz keeps no name, no time" "$(od -An -tx1 -N8 "$prefix/$gz" | tr -d ' ')" 1f8b080000000000
+done
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
@@ -45,7 +52,7 @@ check "feregtool-sim --help says so" \
 # the usage line, a saved set's header and the JSON Schema's file keep the
 # name feregtool, and the paragraph that tells it from the card command.
 check "feregtool-sim(1) names feregtool" \
-    "$(grep -n 'feregtool' "$prefix/share/man/man1/feregtool-sim.1" | grep -v 'feregtool-sim' | cut -d: -f2-)" \
+    "$(zcat "$prefix/share/man/man1/feregtool-sim.1.gz" | grep -n 'feregtool' | grep -v 'feregtool-sim' | cut -d: -f2-)" \
     ".Nd feregtool on the simulated card, for trying it without a card
 .Nm feregtool ,
 Usage: feregtool  span chan -fe_reg_read/-fe_reg_write value

@@ -283,6 +283,17 @@ def stderr_facts(err):
     return verify, wait, stopped, read_failed, write_failed
 
 
+def text_problems(o, line):
+    """What the schema cannot check, as it sees numbers and not how they
+    were printed: a change's at has exactly three decimals."""
+    if o.get("type") != "change":
+        return []
+    m = re.search(r'"new":\d+,"at":([^,}]*)', line)
+    if m is None or re.fullmatch(r"\d+\.\d{3}", m[1]) is None:
+        return [f"--json object {line}: at is not printed with three decimals"]
+    return []
+
+
 def check(case, want_out, want_err, status, out, err, got_status, line_end=b"\n"):
     """The problems of a run with --json against the case's text (want_out
     with LF line ends; the streams as the target writes them)."""
@@ -298,6 +309,7 @@ def check(case, want_out, want_err, status, out, err, got_status, line_end=b"\n"
             continue
         for error in validator().iter_errors(o):
             problems.append(f"--json object {line} does not validate: {error.message}")
+        problems += text_problems(o, line)
         objects.append(o)
     if problems:
         return problems

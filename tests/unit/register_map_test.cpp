@@ -303,7 +303,7 @@ TEST(ReadRegisterMap, TakesABlockMetBeforeWithinTheValueNames)
     for (const char *field : {"  G[4:0]", "  H[7:5]"}) {
         block += field;
         for (unsigned v = 0; v < (field[4] == '4' ? 32U : 8U); v++) {
-            char value[16];
+            char value[24]; // room for any unsigned: unoptimized, the compiler sees no bound on v
             snprintf(value, sizeof value, " %X=_%u", v, v);
             block += value;
         }

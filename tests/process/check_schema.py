@@ -1,0 +1,68 @@
+"""The JSON Schema and the text check of json_check hold each object to
+what the tool prints: a plan to its operation's operands, no more and no
+fewer, and a change's at to three decimals. Objects that the tool never
+prints must be refused, or the check of every case's lines proves nothing.
+usage: check_schema.py"""
+
+import json
+import sys
+
+import json_check
+
+PLAN = '{"type":"plan","step":1,'
+
+# (what, the line, whether it passes)
+CASES = [
+    ("a read's plan, named, in a sequence", PLAN + '"operation":"-fe_reg_read","reg":31,"name":"LINE_STATUS","line":2}', True),
+    ("a write's plan", PLAN + '"operation":"-fe_reg_write","reg":32,"value":1}', True),
+    ("a dump's plan", PLAN + '"operation":"-fe_reg_dump","first":0,"last":255}', True),
+    ("a modify's plan", PLAN + '"operation":"-fe_reg_modify","reg":32,"value":2,"mask":3}', True),
+    ("a save's plan", PLAN + '"operation":"-fe_reg_save","first":0,"last":15}', True),
+    ("a compare's plan", PLAN + '"operation":"-fe_reg_compare","file":"a.set","registers":3}', True),
+    ("a load's plan", PLAN + '"operation":"-fe_reg_load","file":"a.set","registers":3}', True),
+    ("a verify's plan", PLAN + '"operation":"-fe_reg_verify","reg":48,"value":0,"mask":1}', True),
+    ("a wait's plan", PLAN + '"operation":"-fe_reg_wait","reg":31,"value":0,"mask":128,'
+     '"timeout_ms":5000,"interval_ms":10}', True),
+    ("a watch's plan", PLAN + '"operation":"-fe_reg_watch","first":31,"last":48,'
+     '"duration_ms":0,"interval_ms":100}', True),
+    ("a read's plan with a value", PLAN + '"operation":"-fe_reg_read","reg":31,"value":1}', False),
+    ("a write's plan without its value", PLAN + '"operation":"-fe_reg_write","reg":32}', False),
+    ("a dump's plan with reg for first", PLAN + '"operation":"-fe_reg_dump","reg":0,"last":255}', False),
+    ("a range's plan with a name", PLAN + '"operation":"-fe_reg_save","first":0,"last":15,"name":"X"}', False),
+    ("a modify's plan without its mask", PLAN + '"operation":"-fe_reg_modify","reg":32,"value":2}', False),
+    ("a compare's plan without the set's registers", PLAN + '"operation":"-fe_reg_compare","file":"a.set"}', False),
+    ("a load's plan with a register", PLAN + '"operation":"-fe_reg_load","file":"a.set","registers":3,"reg":1}', False),
+    ("a verify's plan with a timeout", PLAN + '"operation":"-fe_reg_verify","reg":48,"value":0,"mask":1,'
+     '"timeout_ms":5}', False),
+    ("a wait's plan without its interval", PLAN + '"operation":"-fe_reg_wait","reg":31,"value":0,"mask":128,'
+     '"timeout_ms":5000}', False),
+    ("a watch's plan with a timeout for its duration", PLAN + '"operation":"-fe_reg_watch","first":31,"last":48,'
+     '"timeout_ms":0,"interval_ms":100}', False),
+    ("a change at 12.345", '{"type":"change","reg":31,"old":0,"new":128,"at":12.345}', True),
+    ("a change at 0.100, named", '{"type":"change","reg":31,"old":0,"new":128,"at":0.100,"name":"LINE_STATUS"}',
+     True),
+    ("a change at 0.1", '{"type":"change","reg":31,"old":0,"new":128,"at":0.1}', False),
+    ("a change at 12", '{"type":"change","reg":31,"old":0,"new":128,"at":12}', False),
+    ("a change at 12.3450", '{"type":"change","reg":31,"old":0,"new":128,"at":12.3450}', False),
+    ("a change at 1.5e3", '{"type":"change","reg":31,"old":0,"new":128,"at":1.5e3}', False),
+]
+
+
+def main():
+    passed = failed = 0
+    for what, line, passes in CASES:
+        o = json.loads(line)
+        problems = [e.message for e in json_check.validator().iter_errors(o)]
+        problems += json_check.text_problems(o, line)
+        if (not problems) == passes:
+            passed += 1
+            print(f"ok   {what}: {'passes' if passes else 'refused'}")
+        else:
+            failed += 1
+            print(f"FAIL {what}: {'refused: ' + '; '.join(problems) if problems else 'passes'}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
