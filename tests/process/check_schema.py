@@ -45,6 +45,13 @@ CASES = [
     ("a change at 12", '{"type":"change","reg":31,"old":0,"new":128,"at":12}', False),
     ("a change at 12.3450", '{"type":"change","reg":31,"old":0,"new":128,"at":12.3450}', False),
     ("a change at 1.5e3", '{"type":"change","reg":31,"old":0,"new":128,"at":1.5e3}', False),
+    ("a sequence stopped", '{"type":"stopped","line":4,"done":2,"steps":4}', True),
+    ("a command interrupted", '{"type":"stopped","operation":"-fe_reg_load","reg":37,"done":5,"registers":256}',
+     True),
+    ("a stop that mixes a sequence's keys with a command's",
+     '{"type":"stopped","line":4,"done":2,"steps":4,"registers":256}', False),
+    ("a wait said interrupted by a stopped object",
+     '{"type":"stopped","operation":"-fe_reg_wait","reg":31,"done":0,"registers":1}', False),
 ]
 
 
