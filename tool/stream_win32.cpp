@@ -1,8 +1,10 @@
 // The standard streams on Windows.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <io.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include "stream.h"
 
@@ -59,8 +61,30 @@ void stream_keep_running()
 
 int stream_reader_gone()
 {
-    // Windows tells that a pipe's reader has gone only to a write of at
-    // least a byte (a write of none succeeds, and the pipe's state is not
-    // known for a pipe that a shell made): the next line printed tells.
-    return 0;
+    // The write end of a pipe is told the pipe's state where it may read
+    // the pipe's attributes, as CreatePipe's write end may (and so a
+    // shell's pipe): once the reader has closed its end, the pipe is
+    // closing. A write of no bytes is no test: it succeeds on some pipes
+    // whose reader has gone (under wine, a Unix pipe), and on a message
+    // pipe it would be an empty message to the reader. What does not
+    // answer (a file, a console, a pipe without that right, no stream) is
+    // asked once only: the next line printed tells.
+    static int unanswered;
+    if (unanswered != 0)
+        return 0;
+    // FILE_PIPE_DISCONNECTED_STATE and FILE_PIPE_CLOSING_STATE, of the
+    // driver kit's headers.
+    const ULONG disconnected = 1;
+    const ULONG closing = 4;
+    IO_STATUS_BLOCK io{};
+    FILE_PIPE_LOCAL_INFORMATION pipe{};
+    intptr_t out = _get_osfhandle(1);
+    if (out < 0 || NtQueryInformationFile(reinterpret_cast<HANDLE>(out), &io, &pipe, sizeof pipe,
+                                          FilePipeLocalInformation) < 0) {
+        unanswered = 1;
+        return 0;
+    }
+    // The error number that the write would meet: the C library has none
+    // of its own for a pipe being closed, and calls it an invalid argument.
+    return pipe.NamedPipeState == closing || pipe.NamedPipeState == disconnected ? EINVAL : 0;
 }

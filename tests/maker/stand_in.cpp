@@ -2,7 +2,8 @@
 // the simulated card, so that a test sees which of the two a command
 // reached: its registers live in the file MAKER_CARD (64 KiB, made on
 // first use), and every call appends a line that begins with "maker" to
-// the file MAKER_TRACE.
+// the file MAKER_TRACE. Built with MAKER_LACKS_<FUNCTION> defined, it lacks
+// that one of the four, as a wrong or older library would.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,7 @@ FILE *card(uint32_t reg)
 
 extern "C" {
 
+#ifndef MAKER_LACKS_OPEN
 MAKER_API int32_t __velkaro_open_api_span_chan(int32_t span, int32_t chan) // NOLINT
 {
     int32_t fd = span >= 1 && span <= 8 && chan >= 1 && chan <= 31
@@ -60,13 +62,17 @@ MAKER_API int32_t __velkaro_open_api_span_chan(int32_t span, int32_t chan) // NO
     trace("maker open span=%ld chan=%ld -> %ld", span, chan, fd);
     return fd;
 }
+#endif
 
+#ifndef MAKER_LACKS_CLOSE
 MAKER_API int32_t velkaro_close(int32_t *fd)
 {
     trace("maker close fd=%ld", *fd, 0);
     return 0;
 }
+#endif
 
+#ifndef MAKER_LACKS_FE_REG_READ
 MAKER_API int32_t velkaro_fe_reg_read(int32_t fd, uint32_t reg, uint8_t *data)
 {
     FILE *f = card(reg);
@@ -81,7 +87,9 @@ MAKER_API int32_t velkaro_fe_reg_read(int32_t fd, uint32_t reg, uint8_t *data)
     trace("maker fe_reg_read fd=%ld reg=0x%08lX -> 0 data=0x%02lX", fd, static_cast<long>(reg), c);
     return 0;
 }
+#endif
 
+#ifndef MAKER_LACKS_FE_REG_WRITE
 MAKER_API int32_t velkaro_fe_reg_write(int32_t fd, uint32_t reg, uint8_t data)
 {
     FILE *f = card(reg);
@@ -92,4 +100,5 @@ MAKER_API int32_t velkaro_fe_reg_write(int32_t fd, uint32_t reg, uint8_t data)
           data, status);
     return status;
 }
+#endif
 }

@@ -93,6 +93,20 @@ class Runner:
         if self.shared is not None:
             shutil.rmtree(self.shared[1], ignore_errors=True)
 
+    def through_head(self, lines, args):
+        """The command that runs the tool with args on Windows, its standard
+        output a pipe that Windows made, whose reader takes the first lines
+        and leaves (none: it has left before the tool starts); the lines
+        come out on the command's own standard output. Under wine a Unix
+        pipe is a file to the program, whose reader's leaving only a write
+        tells. The reader is tests/windows/head.cpp, built into the tests
+        folder of the tool's build (BUILD/bin/simulated-card/feregtool.exe)."""
+        build = os.path.dirname(os.path.dirname(os.path.dirname(self.command[-1])))
+        head = os.path.join(build, "tests", "head.exe")
+        if not os.path.exists(head):
+            raise FileNotFoundError(f"no {head}, which gives the tool a Windows pipe: build the tests")
+        return self.command[:-1] + [head, str(lines), self.host_path(self.command[-1])] + list(args)
+
     def host_path(self, path):
         # A Windows program under wine sees the Unix tree as drive Z:.
         if self.windows:
@@ -123,7 +137,8 @@ class Runner:
               stdin=None):
         """stdout, when given, is where standard output goes instead of a
         file that is read back: "full" (/dev/full), "closed" (no stream at
-        all) or "gone" (a pipe whose reader has left). fsize is a file-size
+        all) or "gone" (a pipe whose reader has left; on Windows one that
+        Windows made, see through_head). fsize is a file-size
         limit in bytes, as ulimit -f sets it. user is the id of another user
         to run as (with setpriv). stdin is what standard input holds."""
         # Output goes to files, not pipes: wine's server inherits the
@@ -145,20 +160,22 @@ class Runner:
             target = pipe_end = open("/dev/full", "wb")
         elif stdout == "closed":
             target = None
-        elif stdout == "gone":
+        elif stdout == "gone" and not self.windows:
             reader, writer = os.pipe()
             os.close(reader)
             target = pipe_end = writer
         as_user = [] if user is None else ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
-        command = self.command
+        command = self.command + list(args)
         if user is not None:
-            command = self.shared_copy()[0]
+            command = self.shared_copy()[0] + list(args)
+        if stdout == "gone" and self.windows:
+            command = self.through_head(0, args)
         source = subprocess.DEVNULL
         if stdin is not None:
             source = tempfile.TemporaryFile()
             source.write(stdin)
             source.seek(0)
-        proc = subprocess.Popen(as_user + command + list(args), stdin=source, cwd=cwd,
+        proc = subprocess.Popen(as_user + command, stdin=source, cwd=cwd,
                                 stdout=target, stderr=err_target, env=env, umask=umask,
                                 preexec_fn=in_child)
         if stdin is not None:

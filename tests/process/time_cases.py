@@ -294,6 +294,59 @@ def watch_whose_reader_leaves(runner, work):
     return problems
 
 
+def watch_whose_reader_leaves_quietly(runner, work):
+    """A watch piped to a reader that reads the table and leaves (as head
+    -3 does), while no register changes: the watch has no line to print,
+    and learns at its next poll all the same that nobody reads it. It ends
+    by itself, with no sweep begun once the reader had gone (at most the one
+    under way then), the channel closed, status 1 and the reason on standard
+    error. On Windows the pipe is one that Windows made (see through_head)."""
+    trace, env, quiet = setup(runner, work)
+    # Not for ever: a watch that goes on ends by itself after the test has failed.
+    args = ["1", "3", "-fe_reg_watch", "20", "2f", "90s", "50ms"]
+    problems = []
+    with open(os.path.join(work, "out"), "w+b") as out_file, open(os.path.join(work, "err"), "w+b") as err_file:
+        if runner.windows:
+            # The reader shows the lines once it has left.
+            proc = subprocess.Popen(runner.through_head(3, args), stdin=subprocess.DEVNULL, stdout=out_file,
+                                    stderr=err_file, env=env, cwd=work)
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                out_file.seek(0)
+                table = out_file.read()
+                if table.count(b"\n") >= 3:
+                    break
+                time.sleep(0.02)
+        else:
+            proc = subprocess.Popen(runner.command + args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=err_file, env=env, cwd=work)
+            table = b"".join(proc.stdout.readline() for _ in range(3))
+            proc.stdout.close()
+        read_when_gone = reads_in(trace)
+        try:
+            status = proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            return [f"the watch went on after its reader had gone (table {table!r})"]
+        err_file.seek(0)
+        err = err_file.read()
+    if table.replace(b"\r\n", b"\n") != dump_table(0x20, 0x2F, card()):
+        problems.append(f"table: {table!r}")
+    want = lost("Invalid argument" if runner.windows else "Broken pipe")
+    if (runner.as_written(err), status) != (runner.expected_text(want), 1):
+        problems.append(f"{err!r}, status {status}")
+    lines = trace_lines(trace)
+    reads = lines[1:-1]
+    sweep = [read_trace(1, 3, reg, 0, 0) for reg in range(0x20, 0x30)]
+    if lines[0] != opened(1, 3) or lines[-1] != closed(1, 3) or len(reads) % 16 != 0 or \
+            reads != sweep * (len(reads) // 16):
+        problems.append(f"trace: one open, whole sweeps of 0x20-0x2F, one close: {lines[:3]}...{lines[-3:]}")
+    if len(reads) > read_when_gone + 16:
+        problems.append(f"{len(reads) - read_when_gone} reads after the reader had gone, more than one sweep")
+    return problems
+
+
 def latch_reads(runner, work, args, clear_after):
     """A wait on the alarm latch, which a read clears on a real card and
     here reads 41 until another run clears it after clear_after polls (or
@@ -343,14 +396,16 @@ TIME_CASES += [
 
 # Output that nobody reads stops a run over time as it stops any other.
 TIME_CASES += [
-    # A pipe whose reader has gone is known without writing to it, where
-    # the system tells (on Windows only a write tells).
+    # A pipe whose reader has gone is known without writing to it. (The C
+    # library of Windows calls a pipe being closed an invalid argument.)
     Case("a wait whose reader has gone reads nothing", ["1", "3", "-fe_reg_wait", "20", "1", "1", "120s"],
-         stdout="gone", err=lost("Broken pipe"), status=1, trace=[opened(1, 3), closed(1, 3)], needs=("posix",)),
+         stdout="gone", err=lost("Broken pipe"), windows_err=lost("Invalid argument"), status=1,
+         trace=[opened(1, 3), closed(1, 3)]),
     Case("a watch to a full device ends after its first sweep", ["1", "3", "-fe_reg_watch", "20", "21", "0s"],
          stdout="full", err=lost("No space left on device"), status=1,
          trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), read_trace(1, 3, 0x21, 0, 0), closed(1, 3)]),
     Case("a watch whose reader leaves ends", [], check=watch_whose_reader_leaves),
+    Case("a watch whose reader leaves while nothing changes ends", [], check=watch_whose_reader_leaves_quietly),
 ]
 
 GROUPS = {"time": TIME_CASES}

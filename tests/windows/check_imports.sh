@@ -4,6 +4,7 @@
 # DLLs that every Windows has, the card library, or a DLL that lies in the
 # same folder.
 #   KERNEL32.dll    part of every Windows process
+#   ntdll.dll       the native API beneath it, in every Windows process
 #   msvcrt.dll      the C runtime that MinGW builds against, part of Windows
 #   libvelkaro.dll  the card library: the maker's, which its driver package
 #                   installs
@@ -26,7 +27,7 @@ check_folder() { # WHAT FOLDER
         bad=()
         while IFS= read -r dll; do
             case ${dll,,} in
-            kernel32.dll | msvcrt.dll | libvelkaro.dll) ;;
+            kernel32.dll | ntdll.dll | msvcrt.dll | libvelkaro.dll) ;;
             *) [ -n "$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit)" ] || bad+=("$dll") ;;
             esac
         done < <("$objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
