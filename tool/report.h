@@ -50,8 +50,9 @@ struct report_format {
     void (*watched)(uint32_t registers, uint32_t sweeps, uint32_t changes);
     // A sequence stopped before its step of that line, done steps done.
     void (*stopped)(uint32_t line, uint32_t done, uint32_t steps);
-    // The card library refused to open the channel.
-    void (*open_failed)(int32_t span, int32_t chan);
+    // The card library refused to open the channel: fd is what the open
+    // returned.
+    void (*open_failed)(int32_t span, int32_t chan, int32_t fd);
     // A dry run's plan; a set decoded by the map.
     void (*plan)(const run &r);
     void (*decoded)(const register_set &set);
@@ -85,5 +86,6 @@ void say_write_failed(int32_t status);
 void say_verify_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask);
 void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
 void say_stopped(uint32_t line, uint32_t done, uint32_t steps);
+void say_open_failed(int32_t span, int32_t chan, int32_t fd);
 
 #endif

@@ -216,7 +216,7 @@ static void json_stopped(uint32_t line, uint32_t done, uint32_t steps)
     say_stopped(line, done, steps);
 }
 
-static void json_open_failed(int32_t span, int32_t chan)
+static void json_open_failed(int32_t span, int32_t chan, int32_t fd)
 {
     json_begin("error");
     json_string("function", "open");
@@ -225,6 +225,7 @@ static void json_open_failed(int32_t span, int32_t chan)
     json_end();
     output_flush();
     fputs("Failed to open file descriptor\n", stderr);
+    say_open_failed(span, chan, fd);
 }
 
 // A plan's operand, keyed as the text plan names it, in lower case, with

@@ -47,7 +47,10 @@ def expected_err(case, err, status, line_end):
     if status == 2 and USAGE_LINE in case.out:
         return case.out.replace(b"\n", line_end) + err
     if OPEN_FAILED in case.out:
-        return err + OPEN_FAILED.replace(b"\n", line_end)
+        # Before the line that says which channel could not be opened.
+        refused = re.search(rb"(?m)^feregtool: span -?\d+ channel -?\d+ could not be opened", err)
+        at = refused.start() if refused is not None else len(err)
+        return err[:at] + OPEN_FAILED.replace(b"\n", line_end) + err[at:]
     return err
 
 

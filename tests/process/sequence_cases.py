@@ -6,8 +6,8 @@ import os
 import re
 import signal
 
-from cases import (Case, OPEN_FAILED, VERSION, card, closed, dump_table, lost, missing, opened, read_line,
-                   read_trace, refusal, set_refused, trace_lines, usage, write_line, write_trace)
+from cases import (Case, OPEN_FAILED, VERSION, card, closed, dump_table, lost, missing, open_refused, opened,
+                   read_line, read_trace, refusal, set_refused, trace_lines, usage, write_line, write_trace)
 from map_cases import FE_MAP, MAP, fields
 from time_cases import setup, wait_for_reads
 
@@ -182,7 +182,8 @@ SEQUENCE_CASES = [
         out=read_line(0x20, 0) + b"\nFE DIFF Reg=0x0020 File=01 Card=00\nFE COMPARE Registers=1 Differ=1 Unread=0\n",
         err=stopped(2, 1, 3), status=3,
         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
-    seq("the open refused", b"-fe_reg_write 20 1\n", env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1,
+    seq("the open refused", b"-fe_reg_write 20 1\n", env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED,
+        err=open_refused(), status=1,
         trace=["open span=1 chan=3 -> -1"]),
     # Output that is lost ends the run there, as it ends a command.
     seq("output lost stops the run", b"-fe_reg_read 20\n-fe_reg_write 21 1\n-fe_reg_write 22 2\n", stdout="full",
