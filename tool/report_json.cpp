@@ -151,7 +151,7 @@ static void json_save_start(uint32_t /*first*/, uint32_t /*last*/) {}
 
 static void json_compare_start() {}
 
-static void json_diff(const register_entry &e, uint8_t card, int32_t status, uint8_t /*bits*/)
+static void json_diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits)
 {
     register_object("diff", e.reg);
     json_integer("file", e.value);
@@ -160,7 +160,9 @@ static void json_diff(const register_entry &e, uint8_t card, int32_t status, uin
     else
         json_integer("error", status);
     json_integer("mask", e.mask);
-    register_details(e.reg, status == 0 ? &card : nullptr, 0xFF);
+    // The fields that the bits compared cover whole: the line gives no
+    // value for another.
+    register_details(e.reg, status == 0 ? &card : nullptr, bits);
     json_end();
 }
 

@@ -23,6 +23,7 @@ import traceback
 
 import cases
 import disturb_cases
+import file_cases
 import json_check
 import map_cases
 import json_cases
@@ -34,7 +35,7 @@ import time_cases
 
 GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
           **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS,
-          **terminal_cases.GROUPS, **json_cases.GROUPS}
+          **terminal_cases.GROUPS, **json_cases.GROUPS, **file_cases.GROUPS}
 
 
 class Runner:
