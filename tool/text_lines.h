@@ -177,9 +177,15 @@ void text_close(int fd);
 // or -1 with errno.
 long text_read(int fd, char *buffer, size_t size);
 
-// Copies length bytes of text into out (size bytes) as given, but each
-// control byte, which could forge a line or move the cursor, as \xHH; stops
-// where out would overflow. Returns the bytes written, with no NUL.
+// The length of the control character at text (length bytes left): 1 for
+// a C0 control byte or DEL, 2 for a C1 control character in UTF-8 (C2 80
+// to C2 9F, U+0080 to U+009F), 0 for anything else. A terminal acts on
+// either, to forge a line or move the cursor.
+size_t text_control_length(const char *text, size_t length);
+
+// Copies length bytes of text into out (size bytes) as given, but each byte
+// of a control character as \xHH; stops where out would overflow. Returns
+// the bytes written, with no NUL.
 size_t text_escaped(const char *text, size_t length, char *out, size_t size);
 
 // How many bytes of text, from at to length, go in a piece of at most most
@@ -188,7 +194,8 @@ size_t text_escaped(const char *text, size_t length, char *out, size_t size);
 // bytes that are no character's are cut where they fit.
 size_t text_piece(const char *text, size_t at, size_t length, size_t most);
 
-// Prints path on standard error as given, but a control byte as \xHH.
+// Prints path on standard error as given, but a control character's bytes
+// as \xHH.
 void text_print_path(const char *path);
 
 // Puts length bytes of UTF-8 text on standard error so that the console

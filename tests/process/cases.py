@@ -618,22 +618,32 @@ def own_name(runner, work):
 
 
 def version_path_escaped(runner, work):
-    """The card library's path in --version shows a control byte of a
-    folder's name as \\xHH, as every other path the tool prints."""
-    folder = os.path.join(work, "card\x1b[2J")
-    os.makedirs(os.path.join(folder, "bin"))
-    os.makedirs(os.path.join(folder, "lib", "feregtool-sim"))
-    shutil.copy(runner.command[-1], os.path.join(folder, "bin"))
-    shutil.copy(runner.card_library(), os.path.join(folder, "lib", "feregtool-sim"))
-    tool = os.path.join(folder, "bin", os.path.basename(runner.command[-1]))
-    out = subprocess.run(runner.command[:-1] + [tool, "--version"], stdout=subprocess.PIPE).stdout
-    want = f"card library: {work}/card\\x1B[2J/lib/feregtool-sim/libvelkaro-sim.so\n".encode()
-    return [] if out.endswith(want) else [f"--version: {out!r}"]
+    """The card library's path in --version shows a control character of a
+    folder's name, C0 or C1, as every other path the tool prints: its bytes
+    as \\xHH, or the character as \\u00XX in JSON."""
+    problems = []
+    for folder_name, text, json in (("card\x1b[2J", "card\\x1B[2J", "card\\u001B[2J"),
+                                    ("card\u0085", "card\\xC2\\x85", "card\\u0085")):
+        folder = os.path.join(work, folder_name)
+        os.makedirs(os.path.join(folder, "bin"))
+        os.makedirs(os.path.join(folder, "lib", "feregtool-sim"))
+        shutil.copy(runner.command[-1], os.path.join(folder, "bin"))
+        shutil.copy(runner.card_library(), os.path.join(folder, "lib", "feregtool-sim"))
+        tool = os.path.join(folder, "bin", os.path.basename(runner.command[-1]))
+        out = subprocess.run(runner.command[:-1] + [tool, "--version"], stdout=subprocess.PIPE).stdout
+        want = f"card library: {work}/{text}/lib/feregtool-sim/libvelkaro-sim.so\n".encode()
+        if not out.endswith(want):
+            problems.append(f"--version: {out!r}")
+        out = subprocess.run(runner.command[:-1] + [tool, "--json", "--version"], stdout=subprocess.PIPE).stdout
+        want = f'"card_library":"{work}/{json}/lib/feregtool-sim/libvelkaro-sim.so"}}\n'.encode()
+        if not out.endswith(want):
+            problems.append(f"--json --version: {out!r}")
+    return problems
 
 
 HELP_CASES = [
     Case("help", [], check=help_text),
-    Case("version names a library whose path has a control byte", [], check=version_path_escaped,
+    Case("version names a library whose path has a control character", [], check=version_path_escaped,
          needs=("posix",)),
     Case("the command's own name", [], check=own_name),
     # The card library that the run loaded, as the system resolved it: here

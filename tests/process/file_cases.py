@@ -1,7 +1,9 @@
 """Files and what the tool shows of them: a compare's fields under a
-line's mask."""
+line's mask; control characters of names, C1 among them, escaped."""
 
-from cases import Case, closed, opened, read_trace
+import os
+
+from cases import Case, closed, opened, read_trace, refusal
 from map_cases import FE_MAP, MAP, fields
 
 # EQ_CTRL (0x20): LOOP[4], EQ[1:0]; the card holds 01, LOOP 0 and EQ medium.
@@ -50,4 +52,33 @@ FIELD_CASES = [
          trace=[opened(1, 3), read_trace(1, 3, 0x50, 0, 0), closed(1, 3)]),
 ]
 
-GROUPS = {"files": FIELD_CASES}
+UTF8 = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+NEL = "\u0085"  # NEXT LINE, a C1 control: C2 85 in UTF-8
+LONG_NAME = "f" * 200 + "/" + "g" * 54 + NEL + ".set"
+
+# A name's control characters, C1 as C0, shown as \xHH in text and as
+# \u00XX in JSON, wherever a name is shown.
+C1_CASES = [
+    Case("a C1 control in a set's name", ["1", "3", "-fe_reg_compare", f"lab{NEL}.set"], env=UTF8,
+         err=b"feregtool: lab\\xC2\\x85.set: No such file or directory\n", status=2, trace=[]),
+    Case("a C1 control in a planned set's name", ["--dry-run", "1", "3", "-fe_reg_load", f"lab{NEL}.set"], env=UTF8,
+         files={f"lab{NEL}.set": b"20 1\n"}, out=b"FE PLAN Step=1 -fe_reg_load File=lab\\xC2\\x85.set Registers=1\n",
+         trace=[]),
+    Case("a C1 control in a planned set's name, in JSON",
+         ["--json", "--dry-run", "1", "3", "-fe_reg_load", f"lab{NEL}.set"], env=UTF8,
+         files={f"lab{NEL}.set": b"20 1\n"},
+         out=b'{"type":"plan","step":1,"operation":"-fe_reg_load","file":"lab\\u0085.set","registers":1}\n',
+         trace=[]),
+    # A long name is shown in pieces of 256 bytes, which end between
+    # characters: here C2 is its 256th byte, and 85 its 257th.
+    Case("a C1 control across the first 256 bytes of a name", ["--dry-run", "1", "3", "-fe_reg_load", LONG_NAME],
+         env=UTF8, prepare=lambda work: os.makedirs(os.path.join(work, "f" * 200)), files={LONG_NAME: b"20 1\n"},
+         out=b"FE PLAN Step=1 -fe_reg_load File=" + LONG_NAME[:-5].encode() + b"\\xC2\\x85.set Registers=1\n",
+         trace=[], needs=("posix",)),
+    # A word quoted in a refusal shows it as a name does.
+    Case("a C1 control in a word refused", ["1", "3", "-fe_reg_read", f"1f{NEL}"], env=UTF8,
+         out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
+         err=refusal('register "1f\\xC2\\x85" is not a hexadecimal number'), status=2, trace=[]),
+]
+
+GROUPS = {"files": FIELD_CASES + C1_CASES}
