@@ -47,7 +47,9 @@ void register_store_clear();
 int read_register_set(FILE *in, int fd, register_set *set, text_error *error);
 
 // Reads the set that file names ("-" for standard input) into *set;
-// returns 0, or -1 having said on standard error what was wrong.
-int load_register_set(const char *file, register_set *set);
+// returns 0, or -1 having said on standard error what was wrong. named_at
+// is the line of the sequence that names the set, which goes before each
+// message, or none for the command line.
+int load_register_set(const char *file, register_set *set, const text_place &named_at = {});
 
 #endif

@@ -18,8 +18,7 @@ static size_t names_used;
 static void report_at(const char *file, uint32_t line)
 {
     fputs(FEREGTOOL_NAME ": ", stderr);
-    text_print_path(file);
-    fprintf(stderr, ":%lu: ", static_cast<unsigned long>(line));
+    text_print_place(text_place{file, line});
 }
 
 static int refuse_line(const char *file, uint32_t line, const char *const *words,
@@ -51,7 +50,8 @@ static int split_words(const text_line &line, char *copy, const char **words)
     return count;
 }
 
-// A step of a sequence, read from the words of its line.
+// A step of a sequence, read from the words of its line, with the set it
+// names; what is wrong with the set is said after the line's FILE:LINE.
 static int read_line_step(const char *const *words, int count, const char *file, uint32_t line,
                           const register_map *map, step *s)
 {
@@ -81,7 +81,7 @@ static int read_line_step(const char *const *words, int count, const char *file,
         s->file = names + names_used;
         names_used += length;
     }
-    return 0;
+    return read_step_files(s, text_place{file, line});
 }
 
 // The fault's line, for *fault_line, and -1.
@@ -115,8 +115,7 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
             return faulted(line.number, fault_line);
         }
         step &s = r->steps[r->count];
-        if (read_line_step(words, count, file, line.number, map, &s) != 0 ||
-            read_step_files(&s, file) != 0)
+        if (read_line_step(words, count, file, line.number, map, &s) != 0)
             return faulted(line.number, fault_line);
         r->count++;
     }

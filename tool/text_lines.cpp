@@ -368,9 +368,18 @@ void text_print_path(const char *path)
     put_escaped(path);
 }
 
-void text_report(const char *file, const text_error &error)
+void text_print_place(const text_place &at)
+{
+    if (at.file == nullptr)
+        return;
+    text_print_path(at.file);
+    fprintf(stderr, ":%lu: ", static_cast<unsigned long>(at.line));
+}
+
+void text_report(const char *file, const text_error &error, const text_place &named_at)
 {
     fputs(FEREGTOOL_NAME ": ", stderr);
+    text_print_place(named_at);
     text_print_path(file);
     if (error.line != 0)
         fprintf(stderr, ":%lu", static_cast<unsigned long>(error.line));

@@ -198,12 +198,23 @@ size_t text_piece(const char *text, size_t at, size_t length, size_t most);
 // as \xHH.
 void text_print_path(const char *path);
 
+// Where a file was named, for its messages: the line of a sequence that
+// names a set. A file that the command line names has none: file nullptr.
+struct text_place {
+    const char *file;
+    uint32_t line;
+};
+
+// Prints "FILE:LINE: " of a place on standard error, or nothing for none.
+void text_print_place(const text_place &at);
+
 // Puts length bytes of UTF-8 text on standard error so that the console
 // shows them as typed.
 void text_put(const char *text, size_t length);
 
 // Says on standard error what is wrong with file: "feregtool: FILE: reason"
-// or "feregtool: FILE:LINE: what", the file's control bytes as \xHH.
-void text_report(const char *file, const text_error &error);
+// or "feregtool: FILE:LINE: what", the file's control bytes as \xHH; after
+// "feregtool: ", the place that named the file, when it has one.
+void text_report(const char *file, const text_error &error, const text_place &named_at = {});
 
 #endif

@@ -1,10 +1,57 @@
-"""Files and what the tool shows of them: a compare's fields under a
-line's mask; control characters of names, C1 among them, escaped."""
+"""Files as a sequence names them, and names as the tool shows them: a set
+refused with the line of the sequence that names it; a compare's fields
+under a line's mask; control characters of names, C1 among them,
+escaped."""
 
 import os
 
-from cases import Case, closed, opened, read_trace, refusal
+from cases import VERSION, Case, closed, opened, read_trace, refusal
 from map_cases import FE_MAP, MAP, fields
+from sequence_cases import seq
+
+EDITED = "; if the set was edited on purpose, delete its first line"
+
+
+def at_line(line, why, file="run.seq"):
+    return f"feregtool: {file}:{line}: {why}\n".encode()
+
+
+def not_read(name, text, why, line=1, **kw):
+    """A sequence refused before the card: its line, nothing on standard
+    output, status 2, no library call."""
+    return seq(name, text, err=at_line(line, why), status=2, trace=[], **kw)
+
+
+# A save of 0x20-0x21, cut before its last line's end.
+SAVED = f"# feregtool {VERSION} span 1 chan 3 registers 0x0020-0x0021\n0x0020 0x00\n0x0021 0x00".encode()
+
+# What is refused of a set that a sequence names, refused after the line
+# of the sequence that names it: a step's line, then the set's own place.
+NAMED_SET_CASES = [
+    not_read("a set that cannot be opened", b"-fe_reg_read 20\n-fe_reg_load nowhere.set\n",
+             "nowhere.set: No such file or directory", 2),
+    not_read("a line of the set in error", b"# bring-up\n-fe_reg_load base.set\n",
+             "base.set:4: the byte is above 0xFF", 2, files={"base.set": b"20 1\n21 2\n\n22 100\n"}),
+    not_read("a set that holds no register", b"-fe_reg_compare empty.set\n", "empty.set: the set holds no register",
+             files={"empty.set": b"# nothing yet\n"}),
+    not_read("a saved set cut short", b"-fe_reg_write 20 0\n-fe_reg_write 21 0\n-fe_reg_compare saved.set\n",
+             "saved.set:3: the set ends inside a line, cut short; its header names 0x0020-0x0021" + EDITED, 3,
+             files={"saved.set": SAVED}),
+    not_read("a read-only register that the set loads", b"-fe_reg_load lab.set\n",
+             "lab.set:2: ERROR_COUNT (0x0031) is read-only in fe.map", options=MAP,
+             files={"fe.map": FE_MAP, "lab.set": b"20 1\n31 0\n"}),
+    not_read("a set of which the map leaves no bit to compare", b"-fe_reg_read 20\n-fe_reg_compare lab.set\n",
+             "lab.set: the set compares no bit", 2, options=MAP,
+             files={"fe.map": FE_MAP, "lab.set": b"1f 80\n50 80 80\n"}),
+    # A step's own words are refused with the step's line alone, as ever.
+    not_read("a read-only register that the step writes", b"-fe_reg_write error_count 0\n",
+             "ERROR_COUNT (0x0031) is read-only in fe.map", options=MAP, files={"fe.map": FE_MAP}),
+    # The command line's sets keep their own messages.
+    Case("a set on the command line in error", ["1", "3", "-fe_reg_load", "base.set"],
+         files={"base.set": b"20 1\n21 100\n"}, err=b"feregtool: base.set:2: the byte is above 0xFF\n",
+         status=2, trace=[]),
+]
+
 
 # EQ_CTRL (0x20): LOOP[4], EQ[1:0]; the card holds 01, LOOP 0 and EQ medium.
 EQ_MEDIUM = [["1", "3", "-fe_reg_write", "20", "1"]]
@@ -61,6 +108,9 @@ LONG_NAME = "f" * 200 + "/" + "g" * 54 + NEL + ".set"
 C1_CASES = [
     Case("a C1 control in a set's name", ["1", "3", "-fe_reg_compare", f"lab{NEL}.set"], env=UTF8,
          err=b"feregtool: lab\\xC2\\x85.set: No such file or directory\n", status=2, trace=[]),
+    Case("a C1 control in a sequence's name, and in its set's", ["1", "3", "-fe_reg_run", f"run{NEL}.seq"], env=UTF8,
+         files={f"run{NEL}.seq": f"-fe_reg_load lab{NEL}.set\n".encode()},
+         err=b"feregtool: run\\xC2\\x85.seq:1: lab\\xC2\\x85.set: No such file or directory\n", status=2, trace=[]),
     Case("a C1 control in a planned set's name", ["--dry-run", "1", "3", "-fe_reg_load", f"lab{NEL}.set"], env=UTF8,
          files={f"lab{NEL}.set": b"20 1\n"}, out=b"FE PLAN Step=1 -fe_reg_load File=lab\\xC2\\x85.set Registers=1\n",
          trace=[]),
@@ -81,4 +131,4 @@ C1_CASES = [
          err=refusal('register "1f\\xC2\\x85" is not a hexadecimal number'), status=2, trace=[]),
 ]
 
-GROUPS = {"files": FIELD_CASES + C1_CASES}
+GROUPS = {"files": NAMED_SET_CASES + FIELD_CASES + C1_CASES}

@@ -229,10 +229,10 @@ SEQUENCE_CASES += [
     refused_seq("a line longer than 256 bytes", b"-fe_reg_read 20" + b" " * 250 + b"\n", "the line is longer than 256 bytes", 1),
     refused_seq("a line that ends in CR alone", b"-fe_reg_read 20\r-fe_reg_read 21\n", "the line ends in CR alone", 1),
     seq("a set that a step names is read and checked with it", b"-fe_reg_write 20 1\n-fe_reg_load bad.set\n",
-        files={"bad.set": b"20 1\n21 100\n"}, err=set_refused("bad.set", "the byte is above 0xFF", 2), status=2,
+        files={"bad.set": b"20 1\n21 100\n"}, err=refused_at(2, "bad.set:2: the byte is above 0xFF"), status=2,
         trace=[]),
     seq("a set that is not there", b"-fe_reg_compare nowhere.set\n",
-        err=set_refused("nowhere.set", "No such file or directory"), status=2, trace=[]),
+        err=refused_at(1, "nowhere.set: No such file or directory"), status=2, trace=[]),
     Case("a sequence that is not there", ["1", "3", "-fe_reg_run", "nowhere.seq"],
          err=set_refused("nowhere.seq", "No such file or directory"), status=2, trace=[]),
     usage("-fe_reg_run without its file", ["1", "3", "-fe_reg_run"], missing("file", "-fe_reg_run")),
@@ -241,7 +241,7 @@ SEQUENCE_CASES += [
                 "ERROR_COUNT (0x0031) is read-only in fe.map", 2, options=MAP, files={"fe.map": FE_MAP}),
     seq("a masked load line of a read-clear register", b"-fe_reg_load lab.set\n", options=MAP,
         files={"fe.map": FE_MAP, "lab.set": b"30 1 1\n"}, status=2, trace=[],
-        err=b"feregtool: lab.set:1: ALARM_LATCH (0x0030) is read-clear in fe.map: a masked line would read it\n"),
+        err=refused_at(1, "lab.set:1: ALARM_LATCH (0x0030) is read-clear in fe.map: a masked line would read it")),
 ]
 
 
