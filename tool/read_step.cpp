@@ -211,8 +211,10 @@ int read_step(const char *const *words, int count, const register_map *map, step
 
 int read_step_files(step *s, const text_place &named_at)
 {
-    if ((s->op == operation::compare || s->op == operation::load) &&
-        load_register_set(s->file, &s->set, named_at) != 0)
-        return -1;
+    if (s->op == operation::compare || s->op == operation::load) {
+        int read = load_register_set(s->file, &s->set, named_at);
+        if (read != 0)
+            return read;
+    }
     return refuse_by_map(*s, named_at);
 }

@@ -19,7 +19,8 @@ int read_step(const char *const *words, int count, const register_map *map, step
 // map forbids of the step, before the card; named_at is the line of the
 // sequence that the step stands in, which goes before each message, or
 // none for the command line. Returns 0, or -1 having said on standard
-// error what was wrong.
+// error what was wrong, or set_is_standard_input (register_set.h), having
+// said nothing, for a step of a sequence whose set is standard input.
 int read_step_files(step *s, const text_place &named_at);
 
 #endif

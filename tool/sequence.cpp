@@ -50,6 +50,14 @@ static int split_words(const text_line &line, char *copy, const char **words)
     return count;
 }
 
+static int refuse_standard_input(const char *file, uint32_t line, const char *const *words)
+{
+    return refuse_line(file, line, words,
+                       refusal{refusal_kind::word, 1, "file",
+                               "is standard input, which no step of a sequence reads", nullptr,
+                               nullptr, 0});
+}
+
 // A step of a sequence, read from the words of its line, with the set it
 // names; what is wrong with the set is said after the line's FILE:LINE.
 static int read_line_step(const char *const *words, int count, const char *file, uint32_t line,
@@ -68,11 +76,10 @@ static int read_line_step(const char *const *words, int count, const char *file,
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
                                    nullptr, nullptr, 0});
+    // Standard input by its own name here; by any other, once the set is
+    // open (/dev/stdin, the file it was redirected from).
     if (s->file != nullptr && text_same(s->file, "-"))
-        return refuse_line(file, line, words,
-                           refusal{refusal_kind::word, 1, "file",
-                                   "is standard input, which no step of a sequence reads", nullptr,
-                                   nullptr, 0});
+        return refuse_standard_input(file, line, words);
     s->line = line;
     // The file a step names lives as long as the run.
     if (s->file != nullptr) {
@@ -81,7 +88,10 @@ static int read_line_step(const char *const *words, int count, const char *file,
         s->file = names + names_used;
         names_used += length;
     }
-    return read_step_files(s, text_place{file, line});
+    int read = read_step_files(s, text_place{file, line});
+    if (read == set_is_standard_input)
+        return refuse_standard_input(file, line, words);
+    return read;
 }
 
 // The fault's line, for *fault_line, and -1.

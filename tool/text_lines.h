@@ -170,6 +170,12 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
 // with the reason in *error (line 0).
 int text_open(const char *path, text_error *error);
 
+// Whether fd, which text_open opened, is the very file that standard input
+// is, by whatever name it was opened (/dev/stdin, /proc/self/fd/0, the
+// file that standard input was redirected from): told by the file's
+// identity, not its name. 0 when standard input is closed.
+int text_is_standard_input(int fd);
+
 // Closes what text_open opened; standard input stays open.
 void text_close(int fd);
 

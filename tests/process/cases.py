@@ -45,6 +45,9 @@ class Case:
     user: Optional[int] = None  # the id of another user to run as
     files: dict = field(default_factory=dict)  # name: content, laid in the run's own folder
     stdin: Optional[bytes] = None  # what standard input holds; else it is empty
+    # Standard input otherwise than a file that holds stdin: "pipe" (a pipe
+    # that holds it), "terminal", "closed", or the name of a file of the case.
+    stdin_from: Optional[str] = None
     needs: tuple = ()  # "posix", "root": what the case needs of the target
     windows_err: Optional[bytes] = None  # stderr on Windows, where it differs
 

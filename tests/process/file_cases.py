@@ -1,7 +1,7 @@
 """Files as a sequence names them, and names as the tool shows them: a set
-refused with the line of the sequence that names it; a compare's fields
-under a line's mask; control characters of names, C1 among them,
-escaped."""
+that is standard input by another name, refused; a set refused with the
+line of the sequence that names it; a compare's fields under a line's
+mask; control characters of names, C1 among them, escaped."""
 
 import os
 
@@ -9,6 +9,7 @@ from cases import VERSION, Case, closed, opened, read_trace, refusal
 from map_cases import FE_MAP, MAP, fields
 from sequence_cases import seq
 
+STANDARD_INPUT = 'file "{}" is standard input, which no step of a sequence reads'
 EDITED = "; if the set was edited on purpose, delete its first line"
 
 
@@ -21,6 +22,42 @@ def not_read(name, text, why, line=1, **kw):
     output, status 2, no library call."""
     return seq(name, text, err=at_line(line, why), status=2, trace=[], **kw)
 
+
+# A sequence of more than one block (8 KiB) whose first step names
+# standard input: what follows the first block is a set that would load.
+PAST_A_BLOCK = b"-fe_reg_load /dev/stdin\n"
+PAST_A_BLOCK += b"# padding\n" * ((8192 - len(PAST_A_BLOCK)) // 10)
+PAST_A_BLOCK += b"#" * (8192 - len(PAST_A_BLOCK) - 1) + b"\n" + b"20 5a\n"
+
+# Standard input, by any name, is the sequence's own or another
+# program's: no step of a sequence reads it.
+STANDARD_INPUT_CASES = [
+    not_read("/dev/stdin, standard input a file", b"-fe_reg_write 21 1\n-fe_reg_load /dev/stdin\n",
+             STANDARD_INPUT.format("/dev/stdin"), 2, stdin=b"20 5a\n", needs=("posix",)),
+    not_read("/proc/self/fd/0, standard input a pipe", b"-fe_reg_compare /proc/self/fd/0\n",
+             STANDARD_INPUT.format("/proc/self/fd/0"), stdin=b"20 5a\n", stdin_from="pipe", needs=("posix",)),
+    not_read("the file that standard input was redirected from", b"-fe_reg_read 20\n-fe_reg_compare ./lab.set\n",
+             STANDARD_INPUT.format("./lab.set"), 2, files={"lab.set": b"20 5a\n"}, stdin_from="lab.set"),
+    # Not read, so not waited on.
+    not_read("/dev/stdin, standard input a terminal", b"-fe_reg_compare /dev/stdin\n",
+             STANDARD_INPUT.format("/dev/stdin"), stdin_from="terminal", needs=("posix",)),
+    # /dev/null is the file that standard input is, here: one file by two
+    # names, and refused as such.
+    not_read("/dev/null while standard input is /dev/null", b"-fe_reg_compare /dev/null\n",
+             STANDARD_INPUT.format("/dev/null"), needs=("posix",)),
+    # The sequence itself from a pipe: its step would read its own tail.
+    Case("the tail of a sequence on standard input, named /dev/stdin", ["1", "3", "-fe_reg_run", "-"],
+         stdin=PAST_A_BLOCK, stdin_from="pipe", err=at_line(1, STANDARD_INPUT.format("/dev/stdin"), "-"),
+         status=2, trace=[], needs=("posix",)),
+    # With no standard input at all, /dev/stdin names whatever the run
+    # opened first in its place (here the sequence): read as a set.
+    not_read("/dev/stdin, standard input closed", b"-fe_reg_compare /dev/stdin\n",
+             "/dev/stdin:1: the register is negative", stdin_from="closed", needs=("posix",)),
+    # A set that standard input is not is read as ever.
+    seq("a set beside standard input", b"-fe_reg_compare lab.set\n", stdin_from="other.set",
+        files={"lab.set": b"20 0\n", "other.set": b"20 5a\n"}, out=b"\nFE COMPARE Registers=1 Differ=0 Unread=0\n",
+        trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
+]
 
 # A save of 0x20-0x21, cut before its last line's end.
 SAVED = f"# feregtool {VERSION} span 1 chan 3 registers 0x0020-0x0021\n0x0020 0x00\n0x0021 0x00".encode()
@@ -51,7 +88,6 @@ NAMED_SET_CASES = [
          files={"base.set": b"20 1\n21 100\n"}, err=b"feregtool: base.set:2: the byte is above 0xFF\n",
          status=2, trace=[]),
 ]
-
 
 # EQ_CTRL (0x20): LOOP[4], EQ[1:0]; the card holds 01, LOOP 0 and EQ medium.
 EQ_MEDIUM = [["1", "3", "-fe_reg_write", "20", "1"]]
@@ -131,4 +167,4 @@ C1_CASES = [
          err=refusal('register "1f\\xC2\\x85" is not a hexadecimal number'), status=2, trace=[]),
 ]
 
-GROUPS = {"files": NAMED_SET_CASES + FIELD_CASES + C1_CASES}
+GROUPS = {"files": STANDARD_INPUT_CASES + NAMED_SET_CASES + FIELD_CASES + C1_CASES}

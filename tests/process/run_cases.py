@@ -45,6 +45,7 @@ class Runner:
         self.windows = command[-1].lower().endswith(".exe")
         self.wine32 = any(part.endswith("/wine32") for part in command[:-1])
         self.shared = None  # a copy of the tool that other users can run
+        self.terminal = None  # the master side of a terminal given as standard input
         # What the command calls itself in its messages: feregtool-sim, or
         # on Windows simulated-card\feregtool.exe, feregtool.
         self.name = os.path.basename(command[-1]).removesuffix(".exe").encode()
@@ -120,12 +121,16 @@ class Runner:
         return env
 
     def start(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None, cwd=None,
-              stdin=None):
+              stdin=None, stdin_from=None):
         """stdout, when given, is where standard output goes instead of a
         file that is read back: "full" (/dev/full), "closed" (no stream at
         all) or "gone" (a pipe whose reader has left). fsize is a file-size
         limit in bytes, as ulimit -f sets it. user is the id of another user
-        to run as (with setpriv). stdin is what standard input holds."""
+        to run as (with setpriv). stdin is what standard input holds;
+        stdin_from, when given, what it is instead of a file: "pipe" (one
+        that holds stdin, its writer closed), "terminal" (a pseudo-terminal,
+        kept open until the run ends), "closed" (no stream at all), or the
+        name of a file in cwd."""
         # Output goes to files, not pipes: wine's server inherits the
         # streams and would hold a pipe open for seconds after the run.
         err = tempfile.TemporaryFile()
@@ -138,6 +143,8 @@ class Runner:
         def in_child():
             if stdout == "closed":
                 os.close(1)
+            if stdin_from == "closed":
+                os.close(0)
             if fsize is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
 
@@ -154,14 +161,25 @@ class Runner:
         if user is not None:
             command = self.shared_copy()[0]
         source = subprocess.DEVNULL
-        if stdin is not None:
+        if stdin_from == "pipe":
+            # Written whole before the run, within what a pipe holds.
+            source, writer = os.pipe()
+            os.write(writer, stdin or b"")
+            os.close(writer)
+        elif stdin_from == "terminal":
+            self.terminal, source = os.openpty()
+        elif stdin_from not in (None, "closed"):
+            source = open(os.path.join(cwd, stdin_from), "rb")
+        elif stdin is not None:
             source = tempfile.TemporaryFile()
             source.write(stdin)
             source.seek(0)
         proc = subprocess.Popen(as_user + command + list(args), stdin=source, cwd=cwd,
                                 stdout=target, stderr=err_target, env=env, umask=umask,
                                 preexec_fn=in_child)
-        if stdin is not None:
+        if isinstance(source, int) and source >= 0:
+            os.close(source)
+        elif source is not subprocess.DEVNULL:
             source.close()
         if pipe_end is not None:
             if isinstance(pipe_end, int):
@@ -187,6 +205,9 @@ class Runner:
         if proc.stderr is not None:
             texts[1] = proc.stderr.read()
             proc.stderr.close()
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None
         out.close()
         err.close()
         if out is err:
@@ -254,7 +275,7 @@ def check_case(runner, case, work, json=False):
     args = (["--json"] if json else []) + list(case.args)
     out, err, status = runner.run(args, env, merged=case.merged, stdout=case.stdout,
                                   umask=case.umask, fsize=case.fsize, user=case.user, cwd=work,
-                                  stdin=case.stdin)
+                                  stdin=case.stdin, stdin_from=case.stdin_from)
 
     def differ(what, got, want):
         if got != want:
