@@ -168,6 +168,13 @@ class Runner:
             os.close(writer)
         elif stdin_from == "terminal":
             self.terminal, source = os.openpty()
+        elif stdin_from not in (None, "closed") and self.windows:
+            # Under wine, a file that Linux opened as standard input is a
+            # handle that tells nothing of the file behind it: cmd opens
+            # it, as it does on Windows.
+            line = subprocess.list2cmdline([self.host_path(command[-1])] + list(args))
+            command = command[:-1] + ["cmd", "/c", f"{line} < {stdin_from}"]
+            args = []
         elif stdin_from not in (None, "closed"):
             source = open(os.path.join(cwd, stdin_from), "rb")
         elif stdin is not None:
@@ -239,6 +246,8 @@ class Runner:
             return "needs POSIX files and signals"
         if "signals" in case.needs and self.wine32:
             return "needs a signal delivered to the program, on which 32-bit wine under qemu crashes"
+        if case.stdin_from not in (None, "pipe", "terminal", "closed") and self.wine32:
+            return "needs cmd to open a file as standard input, which scripts/wine32 runs only as a host path"
         if "windows" in case.needs and not self.windows:
             return "needs Windows file names"
         if "root" in case.needs and os.geteuid() != 0:
