@@ -58,7 +58,9 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
     int named = 0;
     for (uint32_t i = 0; r != nullptr && i < r->fields; i++) {
         const map_field &f = map_fields(*given_map, *r)[i];
-        if (((file ^ card) & bits & map_field_mask(f)) == 0)
+        // A field that the bits compared do not cover whole has no value
+        // that the line gives.
+        if ((map_field_mask(f) & ~bits) != 0 || ((file ^ card) & map_field_mask(f)) == 0)
             continue;
         // The line only when a field has changed: bits outside every field
         // name none.

@@ -11,7 +11,7 @@
 void print_fields(uint32_t reg, uint8_t byte);
 
 // After a compare's diff line of a register that the map names, the fields
-// that differ in the bits compared, when any does:
+// that differ, of those that the bits compared cover whole, when any does:
 // "FE FIELDS Reg=NAME FIELD=FILE->CARD".
 void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits);
 

@@ -67,15 +67,14 @@ int load_skips(uint32_t reg)
     return has(reg, map_ro);
 }
 
-// "feregtool: [FILE:LINE: ]NAME (0xREG) is WHAT in MAP[WHY]", and -1.
-static int refuse(uint32_t reg, const char *file, uint32_t line, const char *what,
+// "feregtool: [SEQUENCE:LINE: ][SET:LINE: ]NAME (0xREG) is WHAT in MAP[WHY]",
+// and -1: the line of the sequence, and the line of the set, where there are.
+static int refuse(uint32_t reg, const text_place &named_at, const text_place &at, const char *what,
                   const char *why = "")
 {
     fputs(FEREGTOOL_NAME ": ", stderr);
-    if (file != nullptr) {
-        text_print_path(file);
-        fprintf(stderr, ":%lu: ", static_cast<unsigned long>(line));
-    }
+    text_print_place(named_at);
+    text_print_place(at);
     fprintf(stderr, "%s (0x%04lX) is %s in ", map_text(*given_map, given_register(reg)->name),
             static_cast<unsigned long>(reg), what);
     text_print_path(given_map->file);
@@ -83,7 +82,7 @@ static int refuse(uint32_t reg, const char *file, uint32_t line, const char *wha
     return -1;
 }
 
-static int refuse_load(const register_set &set, const char *file)
+static int refuse_load(const register_set &set, const char *file, const text_place &named_at)
 {
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
@@ -91,14 +90,15 @@ static int refuse_load(const register_set &set, const char *file)
         // too, which its load passes over; a set written by hand names
         // them on purpose.
         if (has(e.reg, map_ro) && !set.saved)
-            return refuse(e.reg, file, e.line, "read-only");
+            return refuse(e.reg, named_at, {file, e.line}, "read-only");
         if (e.mask != 0xFF && read_clears(e.reg))
-            return refuse(e.reg, file, e.line, "read-clear", ": a masked line would read it");
+            return refuse(e.reg, named_at, {file, e.line}, "read-clear",
+                          ": a masked line would read it");
     }
     return 0;
 }
 
-static int refuse_compare(const register_set &set, const char *file)
+static int refuse_compare(const register_set &set, const char *file, const text_place &named_at)
 {
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
@@ -106,23 +106,24 @@ static int refuse_compare(const register_set &set, const char *file)
             return 0;
     }
     fputs(FEREGTOOL_NAME ": ", stderr);
+    text_print_place(named_at);
     text_print_path(file);
     fputs(": the set compares no bit\n", stderr);
     return -1;
 }
 
-int refuse_by_map(const step &s, const char *sequence)
+int refuse_by_map(const step &s, const text_place &named_at)
 {
     if (given_map == nullptr)
         return 0;
     switch (s.op) {
     case operation::write:
     case operation::modify:
-        return has(s.reg, map_ro) ? refuse(s.reg, sequence, s.line, "read-only") : 0;
+        return has(s.reg, map_ro) ? refuse(s.reg, named_at, {}, "read-only") : 0;
     case operation::load:
-        return refuse_load(s.set, s.file);
+        return refuse_load(s.set, s.file, named_at);
     case operation::compare:
-        return refuse_compare(s.set, s.file);
+        return refuse_compare(s.set, s.file, named_at);
     case operation::read:
     case operation::dump:
     case operation::save:

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "step.h"
+#include "text_lines.h"
 
 // Whether a read of reg clears it (rclr).
 int read_clears(uint32_t reg);
@@ -43,8 +44,9 @@ int load_skips(uint32_t reg);
 // before the card is touched: write a read-only register (a write, a
 // modify, a line of a hand-written set), read a register that a read
 // clears to load a masked line, or compare a set of which no bit is left to
-// compare. sequence is the file the step stands in, or nullptr. Returns 0,
-// or -1 having said why.
-int refuse_by_map(const step &s, const char *sequence);
+// compare. named_at is the line of the sequence that the step stands in,
+// or none for the command line; it goes before a set's own FILE:LINE.
+// Returns 0, or -1 having said why.
+int refuse_by_map(const step &s, const text_place &named_at);
 
 #endif

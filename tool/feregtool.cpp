@@ -72,7 +72,7 @@ int main(int argc, char *argv[])
     catch_interrupt();
     chan_fd = __velkaro_open_api_span_chan(fe_reg_request.span, fe_reg_request.chan);
     if (chan_fd < 0) {
-        report->open_failed(fe_reg_request.span, fe_reg_request.chan);
+        report->open_failed(fe_reg_request.span, fe_reg_request.chan, chan_fd);
         return output_finish(exit_failed);
     }
 

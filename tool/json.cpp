@@ -54,14 +54,19 @@ size_t json_escaped(const char *text, size_t length, char *out, size_t size)
             continue;
         }
         size_t whole = c >= 0x80 ? utf8_length(bytes + i, length - i) : 1;
-        if (c < 0x20 || c == 0x7F || whole == 0) {
+        // A control character, C1 (U+0080-U+009F, C2 80-9F) as C0, is
+        // escaped as the text escapes it: as what it is, \u0085, not as
+        // its bytes.
+        size_t control = text_control_length(text + i, length - i);
+        if (control != 0 || whole == 0) {
+            unsigned code = control == 2 ? bytes[i + 1] : c;
             out[n++] = '\\';
             out[n++] = 'u';
             out[n++] = '0';
             out[n++] = '0';
-            out[n++] = hex[c >> 4];
-            out[n++] = hex[c & 15];
-            i++;
+            out[n++] = hex[code >> 4];
+            out[n++] = hex[code & 15];
+            i += control == 2 ? 2 : 1;
             continue;
         }
         if (n + whole > size)

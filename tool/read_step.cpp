@@ -209,10 +209,12 @@ int read_step(const char *const *words, int count, const register_map *map, step
     return at;
 }
 
-int read_step_files(step *s, const char *sequence)
+int read_step_files(step *s, const text_place &named_at)
 {
-    if ((s->op == operation::compare || s->op == operation::load) &&
-        load_register_set(s->file, &s->set) != 0)
-        return -1;
-    return refuse_by_map(*s, sequence);
+    if (s->op == operation::compare || s->op == operation::load) {
+        int read = load_register_set(s->file, &s->set, named_at);
+        if (read != 0)
+            return read;
+    }
+    return refuse_by_map(*s, named_at);
 }

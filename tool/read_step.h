@@ -6,6 +6,7 @@
 #include "refusal.h"
 #include "register_map.h"
 #include "step.h"
+#include "text_lines.h"
 
 // Reads words[0], an operation's keyword, and its operands from the words
 // after it (count words in all) into *s, with map (nullptr for none) for
@@ -15,9 +16,11 @@
 int read_step(const char *const *words, int count, const register_map *map, step *s, refusal *why);
 
 // Reads the set that a compare or a load step names, and refuses what the
-// map forbids of the step, before the card; sequence is the file the step
-// stands in, for messages, or nullptr. Returns 0, or -1 having said on
-// standard error what was wrong.
-int read_step_files(step *s, const char *sequence);
+// map forbids of the step, before the card; named_at is the line of the
+// sequence that the step stands in, which goes before each message, or
+// none for the command line. Returns 0, or -1 having said on standard
+// error what was wrong, or set_is_standard_input (register_set.h), having
+// said nothing, for a step of a sequence whose set is standard input.
+int read_step_files(step *s, const text_place &named_at);
 
 #endif

@@ -256,17 +256,23 @@ int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
     return 0;
 }
 
-int load_register_set(const char *file, register_set *set)
+int load_register_set(const char *file, register_set *set, const text_place &named_at)
 {
     text_error error{};
     int fd = text_open(file, &error);
     if (fd < 0) {
-        text_report(file, error);
+        text_report(file, error, named_at);
         return -1;
+    }
+    // Standard input is the sequence's own, or another program's: a step
+    // that read it would take what follows (the rest of the sequence).
+    if (named_at.file != nullptr && text_is_standard_input(fd)) {
+        text_close(fd);
+        return set_is_standard_input;
     }
     int read = read_register_set(nullptr, fd, set, &error);
     text_close(fd);
     if (read != 0)
-        text_report(file, error);
+        text_report(file, error, named_at);
     return read;
 }

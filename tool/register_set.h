@@ -46,8 +46,16 @@ void register_store_clear();
 // has no bit: it would compare nothing.
 int read_register_set(FILE *in, int fd, register_set *set, text_error *error);
 
+// What load_register_set returns for a set of a sequence that is standard
+// input, which the sequence refuses in its own words.
+const int set_is_standard_input = 1;
+
 // Reads the set that file names ("-" for standard input) into *set;
-// returns 0, or -1 having said on standard error what was wrong.
-int load_register_set(const char *file, register_set *set);
+// returns 0, or -1 having said on standard error what was wrong. named_at
+// is the line of the sequence that names the set, which goes before each
+// message, or none for the command line; a set of a sequence that is
+// standard input by any name is not read: set_is_standard_input, with
+// nothing said.
+int load_register_set(const char *file, register_set *set, const text_place &named_at = {});
 
 #endif

@@ -72,6 +72,15 @@ void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, 
             mask & 0xFFU, static_cast<unsigned long>(waited_ms));
 }
 
+// After the line that scripts have always seen, which channel, and what
+// the library answered.
+void say_open_failed(int32_t span, int32_t chan, int32_t fd)
+{
+    output_flush();
+    fprintf(stderr, FEREGTOOL_NAME ": span %ld channel %ld could not be opened (%ld)\n",
+            static_cast<long>(span), static_cast<long>(chan), static_cast<long>(fd));
+}
+
 void say_stopped(uint32_t line, uint32_t done, uint32_t steps)
 {
     output_flush();

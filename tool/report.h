@@ -55,7 +55,9 @@ struct report_format {
     // its registers done.
     void (*interrupted)(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers);
     // The card library refused to open the channel.
-    void (*open_failed)(int32_t span, int32_t chan);
+    // The card library refused to open the channel: fd is what the open
+    // returned.
+    void (*open_failed)(int32_t span, int32_t chan, int32_t fd);
     // A dry run's plan; a set decoded by the map.
     void (*plan)(const run &r);
     void (*decoded)(const register_set &set);
@@ -90,5 +92,6 @@ void say_verify_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask
 void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
 void say_stopped(uint32_t line, uint32_t done, uint32_t steps);
 void say_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers);
+void say_open_failed(int32_t span, int32_t chan, int32_t fd);
 
 #endif

@@ -152,7 +152,7 @@ static void json_save_start(uint32_t /*first*/, uint32_t /*last*/) {}
 
 static void json_compare_start() {}
 
-static void json_diff(const register_entry &e, uint8_t card, int32_t status, uint8_t /*bits*/)
+static void json_diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits)
 {
     register_object("diff", e.reg);
     json_integer("file", e.value);
@@ -161,7 +161,9 @@ static void json_diff(const register_entry &e, uint8_t card, int32_t status, uin
     else
         json_integer("error", status);
     json_integer("mask", e.mask);
-    register_details(e.reg, status == 0 ? &card : nullptr, 0xFF);
+    // The fields that the bits compared cover whole: the line gives no
+    // value for another.
+    register_details(e.reg, status == 0 ? &card : nullptr, bits);
     json_end();
 }
 
@@ -228,7 +230,7 @@ static void json_interrupted(const char *keyword, uint32_t reg, uint32_t done, u
     say_interrupted(keyword, reg, done, registers);
 }
 
-static void json_open_failed(int32_t span, int32_t chan)
+static void json_open_failed(int32_t span, int32_t chan, int32_t fd)
 {
     json_begin("error");
     json_string("function", "open");
@@ -237,6 +239,7 @@ static void json_open_failed(int32_t span, int32_t chan)
     json_end();
     output_flush();
     fputs("Failed to open file descriptor\n", stderr);
+    say_open_failed(span, chan, fd);
 }
 
 // A plan's operand, keyed as the text plan names it, in lower case, with

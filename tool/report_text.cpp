@@ -144,9 +144,10 @@ static void text_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
            static_cast<unsigned long>(sweeps), static_cast<unsigned long>(changes));
 }
 
-static void text_open_failed(int32_t /*span*/, int32_t /*chan*/)
+static void text_open_failed(int32_t span, int32_t chan, int32_t fd)
 {
     output("Failed to open file descriptor\n");
+    say_open_failed(span, chan, fd);
 }
 
 static void text_decoded(const register_set &set)

@@ -18,8 +18,7 @@ static size_t names_used;
 static void report_at(const char *file, uint32_t line)
 {
     fputs(FEREGTOOL_NAME ": ", stderr);
-    text_print_path(file);
-    fprintf(stderr, ":%lu: ", static_cast<unsigned long>(line));
+    text_print_place(text_place{file, line});
 }
 
 static int refuse_line(const char *file, uint32_t line, const char *const *words,
@@ -51,7 +50,16 @@ static int split_words(const text_line &line, char *copy, const char **words)
     return count;
 }
 
-// A step of a sequence, read from the words of its line.
+static int refuse_standard_input(const char *file, uint32_t line, const char *const *words)
+{
+    return refuse_line(file, line, words,
+                       refusal{refusal_kind::word, 1, "file",
+                               "is standard input, which no step of a sequence reads", nullptr,
+                               nullptr, 0});
+}
+
+// A step of a sequence, read from the words of its line, with the set it
+// names; what is wrong with the set is said after the line's FILE:LINE.
 static int read_line_step(const char *const *words, int count, const char *file, uint32_t line,
                           const register_map *map, step *s)
 {
@@ -68,11 +76,10 @@ static int read_line_step(const char *const *words, int count, const char *file,
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
                                    nullptr, nullptr, 0});
+    // Standard input by its own name here; by any other, once the set is
+    // open (/dev/stdin, the file it was redirected from).
     if (s->file != nullptr && text_same(s->file, "-"))
-        return refuse_line(file, line, words,
-                           refusal{refusal_kind::word, 1, "file",
-                                   "is standard input, which no step of a sequence reads", nullptr,
-                                   nullptr, 0});
+        return refuse_standard_input(file, line, words);
     s->line = line;
     // The file a step names lives as long as the run.
     if (s->file != nullptr) {
@@ -81,7 +88,10 @@ static int read_line_step(const char *const *words, int count, const char *file,
         s->file = names + names_used;
         names_used += length;
     }
-    return 0;
+    int read = read_step_files(s, text_place{file, line});
+    if (read == set_is_standard_input)
+        return refuse_standard_input(file, line, words);
+    return read;
 }
 
 // The fault's line, for *fault_line, and -1.
@@ -115,8 +125,7 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
             return faulted(line.number, fault_line);
         }
         step &s = r->steps[r->count];
-        if (read_line_step(words, count, file, line.number, map, &s) != 0 ||
-            read_step_files(&s, file) != 0)
+        if (read_line_step(words, count, file, line.number, map, &s) != 0)
             return faulted(line.number, fault_line);
         r->count++;
     }

@@ -305,15 +305,38 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
     return over ? number_too_big : number_ok;
 }
 
+size_t text_control_length(const char *text, size_t length)
+{
+    auto c = static_cast<unsigned char>(text[0]);
+    if (c < 0x20 || c == 0x7F)
+        return 1;
+    if (c == 0xC2 && length > 1) {
+        auto next = static_cast<unsigned char>(text[1]);
+        return next >= 0x80 && next <= 0x9F ? 2 : 0;
+    }
+    return 0;
+}
+
 size_t text_escaped(const char *text, size_t length, char *out, size_t size)
 {
+    static const char hex[] = "0123456789ABCDEF";
     size_t n = 0;
-    for (size_t i = 0; i < length && n + 5 <= size; i++) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F)
-            n += static_cast<size_t>(snprintf(out + n, 5, "\\x%02X", c));
-        else
-            out[n++] = text[i];
+    for (size_t i = 0; i < length;) {
+        size_t control = text_control_length(text + i, length - i);
+        // A character goes out whole or not at all.
+        if (n + (control != 0 ? 4 * control : 1) > size)
+            break;
+        if (control == 0) {
+            out[n++] = text[i++];
+            continue;
+        }
+        for (size_t end = i + control; i < end; i++) {
+            auto c = static_cast<unsigned char>(text[i]);
+            out[n++] = '\\';
+            out[n++] = 'x';
+            out[n++] = hex[c >> 4];
+            out[n++] = hex[c & 15];
+        }
     }
     return n;
 }
@@ -345,9 +368,18 @@ void text_print_path(const char *path)
     put_escaped(path);
 }
 
-void text_report(const char *file, const text_error &error)
+void text_print_place(const text_place &at)
+{
+    if (at.file == nullptr)
+        return;
+    text_print_path(at.file);
+    fprintf(stderr, ":%lu: ", static_cast<unsigned long>(at.line));
+}
+
+void text_report(const char *file, const text_error &error, const text_place &named_at)
 {
     fputs(FEREGTOOL_NAME ": ", stderr);
+    text_print_place(named_at);
     text_print_path(file);
     if (error.line != 0)
         fprintf(stderr, ":%lu", static_cast<unsigned long>(error.line));

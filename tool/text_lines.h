@@ -170,6 +170,12 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
 // with the reason in *error (line 0).
 int text_open(const char *path, text_error *error);
 
+// Whether fd, which text_open opened, is the very file that standard input
+// is, by whatever name it was opened (/dev/stdin, /proc/self/fd/0, the
+// file that standard input was redirected from): told by the file's
+// identity, not its name. 0 when standard input is closed.
+int text_is_standard_input(int fd);
+
 // Closes what text_open opened; standard input stays open.
 void text_close(int fd);
 
@@ -177,9 +183,15 @@ void text_close(int fd);
 // or -1 with errno.
 long text_read(int fd, char *buffer, size_t size);
 
-// Copies length bytes of text into out (size bytes) as given, but each
-// control byte, which could forge a line or move the cursor, as \xHH; stops
-// where out would overflow. Returns the bytes written, with no NUL.
+// The length of the control character at text (length bytes left): 1 for
+// a C0 control byte or DEL, 2 for a C1 control character in UTF-8 (C2 80
+// to C2 9F, U+0080 to U+009F), 0 for anything else. A terminal acts on
+// either, to forge a line or move the cursor.
+size_t text_control_length(const char *text, size_t length);
+
+// Copies length bytes of text into out (size bytes) as given, but each byte
+// of a control character as \xHH; stops where out would overflow. Returns
+// the bytes written, with no NUL.
 size_t text_escaped(const char *text, size_t length, char *out, size_t size);
 
 // How many bytes of text, from at to length, go in a piece of at most most
@@ -188,15 +200,27 @@ size_t text_escaped(const char *text, size_t length, char *out, size_t size);
 // bytes that are no character's are cut where they fit.
 size_t text_piece(const char *text, size_t at, size_t length, size_t most);
 
-// Prints path on standard error as given, but a control byte as \xHH.
+// Prints path on standard error as given, but a control character's bytes
+// as \xHH.
 void text_print_path(const char *path);
+
+// Where a file was named, for its messages: the line of a sequence that
+// names a set. A file that the command line names has none: file nullptr.
+struct text_place {
+    const char *file;
+    uint32_t line;
+};
+
+// Prints "FILE:LINE: " of a place on standard error, or nothing for none.
+void text_print_place(const text_place &at);
 
 // Puts length bytes of UTF-8 text on standard error so that the console
 // shows them as typed.
 void text_put(const char *text, size_t length);
 
 // Says on standard error what is wrong with file: "feregtool: FILE: reason"
-// or "feregtool: FILE:LINE: what", the file's control bytes as \xHH.
-void text_report(const char *file, const text_error &error);
+// or "feregtool: FILE:LINE: what", the file's control bytes as \xHH; after
+// "feregtool: ", the place that named the file, when it has one.
+void text_report(const char *file, const text_error &error, const text_place &named_at = {});
 
 #endif

@@ -4,21 +4,39 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "text_lines.h"
+
+// Standard input was closed when the run began: the open that was given
+// its descriptor opened one of the run's own files.
+static int no_standard_input;
 
 int text_open(const char *path, text_error *error)
 {
     if (text_same(path, "-"))
         return STDIN_FILENO;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd == STDIN_FILENO)
+        no_standard_input = 1;
     if (fd < 0) {
         error->line = 0;
         error->error = errno;
         error->why[0] = '\0';
     }
     return fd;
+}
+
+int text_is_standard_input(int fd)
+{
+    struct stat file {
+    };
+    struct stat in {
+    };
+    if (no_standard_input || fstat(fd, &file) != 0 || fstat(STDIN_FILENO, &in) != 0)
+        return 0;
+    return file.st_dev == in.st_dev && file.st_ino == in.st_ino;
 }
 
 void text_close(int fd)

@@ -78,6 +78,22 @@ int text_open(const char *path, text_error *error)
     return fd;
 }
 
+int text_is_standard_input(int fd)
+{
+    // A file on a disk is known by its volume and its index there; standard
+    // input that is closed, a pipe or a console has no such identity.
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    BY_HANDLE_FILE_INFORMATION of_in{};
+    BY_HANDLE_FILE_INFORMATION of_file{};
+    if (in == nullptr || in == INVALID_HANDLE_VALUE || file == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandle(in, &of_in) || !GetFileInformationByHandle(file, &of_file))
+        return 0;
+    return of_in.dwVolumeSerialNumber == of_file.dwVolumeSerialNumber &&
+           of_in.nFileIndexHigh == of_file.nFileIndexHigh &&
+           of_in.nFileIndexLow == of_file.nFileIndexLow;
+}
+
 void text_close(int fd)
 {
     if (fd != 0)

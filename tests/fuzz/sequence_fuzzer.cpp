@@ -30,7 +30,9 @@ void fail(const char *what, unsigned long line)
     abort();
 }
 
-// No step reads standard input here: a set named /dev/stdin meets its end.
+// No step reads standard input here: a set named /dev/stdin or /dev/null,
+// which the sequence refuses as standard input, the reference refuses as
+// a set that holds no register, at the same line.
 // NOLINTNEXTLINE(cert-err58-cpp)
 const int no_input = [] { return freopen("/dev/null", "r", stdin) != nullptr; }();
 

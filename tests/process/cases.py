@@ -17,6 +17,12 @@ NEW_USAGE = b"\n" + USAGE
 OPEN_FAILED = b"Failed to open file descriptor\n"
 
 
+def open_refused(span=1, chan=3, fd=-1):
+    """Standard error's line after a refused open: which channel, and what
+    the library's open returned."""
+    return f"feregtool: span {span} channel {chan} could not be opened ({fd})\n".encode()
+
+
 @dataclass
 class Case:
     name: str
@@ -39,6 +45,9 @@ class Case:
     user: Optional[int] = None  # the id of another user to run as
     files: dict = field(default_factory=dict)  # name: content, laid in the run's own folder
     stdin: Optional[bytes] = None  # what standard input holds; else it is empty
+    # Standard input otherwise than a file that holds stdin: "pipe" (a pipe
+    # that holds it), "terminal", "closed", or the name of a file of the case.
+    stdin_from: Optional[str] = None
     needs: tuple = ()  # "posix", "root": what the case needs of the target
     windows_err: Optional[bytes] = None  # stderr on Windows, where it differs
 
@@ -231,23 +240,25 @@ WRITE_CASES = [
 
 FAILURE_CASES = [
     Case("open refused", ["1", "3", "-fe_reg_read", "1f"], env={"VELKARO_SIM_FAIL_OPEN": "1"},
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(), status=1, trace=["open span=1 chan=3 -> -1"]),
     Case("open refused before a write", ["1", "3", "-fe_reg_write", "20", "5"],
-         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1,
+         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, err=open_refused(), status=1,
          trace=["open span=1 chan=3 -> -1"],
          after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0))]),
+    Case("open refused, on a shared pipe: the line, then which channel", ["9", "1", "-fe_reg_write", "20", "1"],
+         merged=True, out=OPEN_FAILED + open_refused(9, 1), status=1, trace=["open span=9 chan=1 -> -1"]),
     Case("span 0, which the card refuses", ["0", "3", "-fe_reg_read", "1"],
-         out=OPEN_FAILED, status=1, trace=["open span=0 chan=3 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(0, 3), status=1, trace=["open span=0 chan=3 -> -1"]),
     Case("span 9 does not exist", ["9", "1", "-fe_reg_read", "1"],
-         out=OPEN_FAILED, status=1, trace=["open span=9 chan=1 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(9, 1), status=1, trace=["open span=9 chan=1 -> -1"]),
     Case("channel 32 does not exist", ["1", "32", "-fe_reg_read", "1"],
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=32 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(1, 32), status=1, trace=["open span=1 chan=32 -> -1"]),
     Case("negative channel", ["1", "-3", "-fe_reg_read", "1"],
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=-3 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(1, -3), status=1, trace=["open span=1 chan=-3 -> -1"]),
     Case("huge span saturates", ["99999999999", "1", "-fe_reg_read", "1"],
-         out=OPEN_FAILED, status=1, trace=["open span=2147483647 chan=1 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(2147483647, 1), status=1, trace=["open span=2147483647 chan=1 -> -1"]),
     Case("huge negative channel saturates", ["1", "-99999999999", "-fe_reg_read", "1"],
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=-2147483648 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(1, -2147483648), status=1, trace=["open span=1 chan=-2147483648 -> -1"]),
     Case("read refused", ["1", "3", "-fe_reg_read", "1f"], env={"VELKARO_SIM_READ_STATUS": "-5"},
          err=b"Error, velkaro_fe_reg_read failed -5\n", status=1,
          trace=[opened(1, 3), read_trace(1, 3, 0x1F, -5), closed(1, 3)]),
@@ -295,9 +306,9 @@ FAILURE_CASES += [
     read_ok("empty read status forces nothing", ["1", "3", "-fe_reg_read", "20"], 1, 3, 0x20,
             env={"VELKARO_SIM_READ_STATUS": ""}),
     Case("open refused by any non-zero number", ["1", "3", "-fe_reg_read", "1f"],
-         env={"VELKARO_SIM_FAIL_OPEN": "-7"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         env={"VELKARO_SIM_FAIL_OPEN": "-7"}, out=OPEN_FAILED, err=open_refused(), status=1, trace=["open span=1 chan=3 -> -1"]),
     Case("open refused by a knob that is not a number", ["1", "3", "-fe_reg_read", "1f"],
-         env={"VELKARO_SIM_FAIL_OPEN": "yes"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         env={"VELKARO_SIM_FAIL_OPEN": "yes"}, out=OPEN_FAILED, err=open_refused(), status=1, trace=["open span=1 chan=3 -> -1"]),
     Case("lowest write status", ["1", "3", "-fe_reg_write", "20", "1"],
          env={"VELKARO_SIM_WRITE_STATUS": "-2147483648"}, out=write_line(0x20, 1),
          err=b"Error, velkaro_fe_reg_write failed -2147483648\n", status=1,
@@ -370,7 +381,7 @@ def refused_default(name, make, why, **kw):
     return Case(name, ["1", "3", "-fe_reg_write", "1f", "1"], env={"VELKARO_SIM_DIR": None,
                                                                   "TMPDIR": "{work}/tmp"},
                 prepare=planted_default_folder(make), out=OPEN_FAILED, status=1,
-                err=b"velkaro-sim: state folder {work}/tmp/velkaro-sim-{uid} " + why + b"\n",
+                err=b"velkaro-sim: state folder {work}/tmp/velkaro-sim-{uid} " + why + b"\n" + open_refused(),
                 trace=["open span=1 chan=3 -> -1"], **kw)
 
 
@@ -383,7 +394,8 @@ DEFAULT_FOLDER_CASES = [
     # be open to anyone.
     Case("missing temporary folder is not made", ["1", "3", "-fe_reg_write", "1f", "1"], umask=0,
          env={"VELKARO_SIM_DIR": None, "TMPDIR": "{work}/no/such/tmp"}, out=OPEN_FAILED, status=1,
-         err=b"velkaro-sim: cannot make state folder {work}/no/such/tmp/velkaro-sim-{uid}: No such file or directory\n",
+         err=b"velkaro-sim: cannot make state folder {work}/no/such/tmp/velkaro-sim-{uid}: No such file or directory\n"
+         + open_refused(),
          trace=["open span=1 chan=3 -> -1"], verify=nothing_at("no"), needs=("posix",)),
     refused_default("link planted as default folder", link_to_elsewhere, b"is a symbolic link",
                     verify=lambda work: [f"written through the link: {os.listdir(os.path.join(work, 'elsewhere'))}"]
@@ -508,7 +520,7 @@ DUMP_CASES = [
          out=dump_table(0x1E, 0x21, lambda reg: None) + b"Error, velkaro_fe_reg_read failed -5\n", status=1,
          trace=[opened(1, 3)] + [read_trace(1, 3, reg, -5) for reg in range(0x1E, 0x22)] + [closed(1, 3)]),
     Case("dump with the open refused", ["1", "3", "-fe_reg_dump", "0"], env={"VELKARO_SIM_FAIL_OPEN": "1"},
-         out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         out=OPEN_FAILED, err=open_refused(), status=1, trace=["open span=1 chan=3 -> -1"]),
     Case("dump range backwards", ["1", "3", "-fe_reg_dump", "20", "1f"], status=2, trace=[],
          err=b"feregtool: -fe_reg_dump: the last register is below the first\n"),
     Case("dump range one register too long", ["1", "3", "-fe_reg_dump", "10", "10010"], status=2, trace=[],
@@ -546,7 +558,7 @@ MODIFY_CASES = [
          trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), write_trace(1, 3, 0x20, 0xFA, 7), closed(1, 3)],
          after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0x5A))]),
     Case("modify with the open refused", ["1", "3", "-fe_reg_modify", "20", "1", "1"],
-         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, err=open_refused(), status=1, trace=["open span=1 chan=3 -> -1"]),
 ]
 
 
@@ -609,22 +621,32 @@ def own_name(runner, work):
 
 
 def version_path_escaped(runner, work):
-    """The card library's path in --version shows a control byte of a
-    folder's name as \\xHH, as every other path the tool prints."""
-    folder = os.path.join(work, "card\x1b[2J")
-    os.makedirs(os.path.join(folder, "bin"))
-    os.makedirs(os.path.join(folder, "lib", "feregtool-sim"))
-    shutil.copy(runner.command[-1], os.path.join(folder, "bin"))
-    shutil.copy(runner.card_library(), os.path.join(folder, "lib", "feregtool-sim"))
-    tool = os.path.join(folder, "bin", os.path.basename(runner.command[-1]))
-    out = subprocess.run(runner.command[:-1] + [tool, "--version"], stdout=subprocess.PIPE).stdout
-    want = f"card library: {work}/card\\x1B[2J/lib/feregtool-sim/libvelkaro-sim.so\n".encode()
-    return [] if out.endswith(want) else [f"--version: {out!r}"]
+    """The card library's path in --version shows a control character of a
+    folder's name, C0 or C1, as every other path the tool prints: its bytes
+    as \\xHH, or the character as \\u00XX in JSON."""
+    problems = []
+    for folder_name, text, json in (("card\x1b[2J", "card\\x1B[2J", "card\\u001B[2J"),
+                                    ("card\u0085", "card\\xC2\\x85", "card\\u0085")):
+        folder = os.path.join(work, folder_name)
+        os.makedirs(os.path.join(folder, "bin"))
+        os.makedirs(os.path.join(folder, "lib", "feregtool-sim"))
+        shutil.copy(runner.command[-1], os.path.join(folder, "bin"))
+        shutil.copy(runner.card_library(), os.path.join(folder, "lib", "feregtool-sim"))
+        tool = os.path.join(folder, "bin", os.path.basename(runner.command[-1]))
+        out = subprocess.run(runner.command[:-1] + [tool, "--version"], stdout=subprocess.PIPE).stdout
+        want = f"card library: {work}/{text}/lib/feregtool-sim/libvelkaro-sim.so\n".encode()
+        if not out.endswith(want):
+            problems.append(f"--version: {out!r}")
+        out = subprocess.run(runner.command[:-1] + [tool, "--json", "--version"], stdout=subprocess.PIPE).stdout
+        want = f'"card_library":"{work}/{json}/lib/feregtool-sim/libvelkaro-sim.so"}}\n'.encode()
+        if not out.endswith(want):
+            problems.append(f"--json --version: {out!r}")
+    return problems
 
 
 HELP_CASES = [
     Case("help", [], check=help_text),
-    Case("version names a library whose path has a control byte", [], check=version_path_escaped,
+    Case("version names a library whose path has a control character", [], check=version_path_escaped,
          needs=("posix",)),
     Case("the command's own name", [], check=own_name),
     # The card library that the run loaded, as the system resolved it: here
@@ -742,7 +764,7 @@ COMPARE_CASES = [
     Case("compare of standard input with a fault", ["1", "3", "-fe_reg_compare", "-"], stdin=b"1c\n",
          err=set_refused("-", "a register without its byte", 1), status=2, trace=[]),
     Case("compare with the open refused", ["1", "3", "-fe_reg_compare", "lab.set"], files={"lab.set": EXAMPLE_SET},
-         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"]),
+         env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, err=open_refused(), status=1, trace=["open span=1 chan=3 -> -1"]),
     Case("compare whose result is lost", ["1", "3", "-fe_reg_compare", "lab.set"], files={"lab.set": EXAMPLE_SET},
          before=COMPARE_CARD, stdout="full", err=lost("No space left on device"), status=1),
     usage("compare without a file", ["1", "3", "-fe_reg_compare"], missing("file", "-fe_reg_compare")),
@@ -894,8 +916,9 @@ LOST_OUTPUT_CASES = [
     Case("a write whose echo is lost is not made, nor fails", ["1", "3", "-fe_reg_write", "20", "5"], stdout="full",
          env={"VELKARO_SIM_WRITE_STATUS": "-5"}, err=lost("No space left on device"), status=1,
          trace=[opened(1, 3), closed(1, 3)]),
+    # Standard error still says which channel could not be opened.
     Case("failed open to a full device", ["1", "3", "-fe_reg_read", "20"], stdout="full",
-         env={"VELKARO_SIM_FAIL_OPEN": "1"}, err=lost("No space left on device"), status=1,
+         env={"VELKARO_SIM_FAIL_OPEN": "1"}, err=open_refused() + lost("No space left on device"), status=1,
          trace=["open span=1 chan=3 -> -1"]),
     # A file-size limit makes the output's write fail: the echo is cut, and
     # the write is not made.
@@ -1192,23 +1215,26 @@ BAD_STATE_CASES = [
     # wine's words.
     Case("state folder is a file", ["1", "3", "-fe_reg_read", "1f"], prepare=file_at("state"),
          out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"],
-         err=b"velkaro-sim: cannot open state folder {work}/state: Not a directory\n",
-         windows_err=b"velkaro-sim: cannot make state folder {winwork}\\state: Directory name invalid.\n"),
+         err=b"velkaro-sim: cannot open state folder {work}/state: Not a directory\n" + open_refused(),
+         windows_err=b"velkaro-sim: cannot make state folder {winwork}\\state: Directory name invalid.\n"
+         + open_refused()),
     Case("state folder cannot be made", ["1", "3", "-fe_reg_write", "1f", "1"],
          prepare=file_at("blocker"), env={"VELKARO_SIM_DIR": "{work}/blocker/state"},
          out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"],
-         err=b"velkaro-sim: cannot open state folder {work}/blocker/state: Not a directory\n",
-         windows_err=b"velkaro-sim: cannot make state folder {winwork}\\blocker\\state: Path not found.\n"),
+         err=b"velkaro-sim: cannot open state folder {work}/blocker/state: Not a directory\n" + open_refused(),
+         windows_err=b"velkaro-sim: cannot make state folder {winwork}\\blocker\\state: Path not found.\n"
+         + open_refused()),
     Case("state folder that cannot be made leaves no parents behind", ["1", "3", "-fe_reg_write", "1f", "1"],
          env={"VELKARO_SIM_DIR": "{work}/new/parents/" + "x" * 300},
          out=OPEN_FAILED, status=1, trace=["open span=1 chan=3 -> -1"],
-         err=b"velkaro-sim: cannot make state folder {work}/new/parents/" + b"x" * 300 + b": File name too long\n",
+         err=b"velkaro-sim: cannot make state folder {work}/new/parents/" + b"x" * 300 + b": File name too long\n"
+         + open_refused(),
          verify=nothing_at("new"), needs=("posix",)),
     Case("state folder that cannot be opened", ["1", "3", "-fe_reg_read", "1f"],
          prepare=lambda work: os.makedirs(os.path.join(work, "locked", "state"), mode=0o700),
          env={"VELKARO_SIM_DIR": "{work}/locked/state"}, user=65534,
          out=OPEN_FAILED, status=1, trace=None,
-         err=b"velkaro-sim: cannot open state folder {work}/locked/state: Permission denied\n",
+         err=b"velkaro-sim: cannot open state folder {work}/locked/state: Permission denied\n" + open_refused(),
          needs=("posix", "root")),
     refused_read("truncated channel state", prepare=channel_state_of_size(100),
                  verify=channel_state_unchanged(100)),

@@ -2,7 +2,7 @@
 of result; every other case runs once more with --json as well (see
 json_check), which compares what the objects say with the text."""
 
-from cases import (Case, closed, opened, read_trace, refusal, usage, write_trace)
+from cases import (Case, closed, open_refused, opened, read_trace, refusal, usage, write_trace)
 from map_cases import FE_MAP, MAP
 
 STATUS_82 = [["1", "3", "-fe_reg_write", "1f", "82"]]
@@ -36,7 +36,7 @@ JSON_CASES = [
          err=b"Error, velkaro_fe_reg_write failed -5\n", status=1),
     Case("an open that failed", ["--json", "1", "3", "-fe_reg_read", "1f"], env={"VELKARO_SIM_FAIL_OPEN": "-1"},
          out=lines('{"type":"error","function":"open","span":1,"chan":3}'),
-         err=b"Failed to open file descriptor\n", status=1),
+         err=b"Failed to open file descriptor\n" + open_refused(), status=1),
     on_map("a dump: the read-clear register not read, names where the map has them", ["1", "3", "-fe_reg_dump", "2f", "31"],
            out=lines('{"type":"read","reg":47,"data":0}',
                      '{"type":"read","reg":48,"skipped":"rclr","name":"ALARM_LATCH"}',

@@ -47,7 +47,10 @@ def expected_err(case, err, status, line_end):
     if status == 2 and USAGE_LINE in case.out:
         return case.out.replace(b"\n", line_end) + err
     if OPEN_FAILED in case.out:
-        return err + OPEN_FAILED.replace(b"\n", line_end)
+        # Before the line that says which channel could not be opened.
+        refused = re.search(rb"(?m)^feregtool: span -?\d+ channel -?\d+ could not be opened", err)
+        at = refused.start() if refused is not None else len(err)
+        return err[:at] + OPEN_FAILED.replace(b"\n", line_end) + err[at:]
     return err
 
 
@@ -187,6 +190,13 @@ def text_facts(out, decode):
     return facts
 
 
+def unescaped(name):
+    """A name as the text shows it, a control character's bytes as \\xHH,
+    as it is: as JSON gives it."""
+    raw = re.sub(rb"\\x([0-9A-F]{2})", lambda m: bytes([int(m[1], 16)]), name.encode())
+    return raw.decode("utf-8", "replace")
+
+
 def plan_operands(text):
     operands = {}
     for word in text.split():
@@ -195,7 +205,7 @@ def plan_operands(text):
         if value.endswith("ms") and key in ("timeout", "duration", "interval"):
             operands[key + "_ms"] = int(value[:-2])
         elif key in ("file",):
-            operands[key] = value
+            operands[key] = unescaped(value)
         elif key == "registers":
             operands[key] = int(value)
         else:

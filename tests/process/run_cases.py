@@ -24,6 +24,7 @@ import traceback
 import cases
 import disturb_cases
 import door_cases
+import file_cases
 import json_check
 import map_cases
 import json_cases
@@ -35,7 +36,8 @@ import time_cases
 
 GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
           **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS,
-          **terminal_cases.GROUPS, **json_cases.GROUPS, **door_cases.GROUPS}
+          **terminal_cases.GROUPS, **json_cases.GROUPS, **door_cases.GROUPS,
+          **file_cases.GROUPS}
 
 
 class Runner:
@@ -45,6 +47,7 @@ class Runner:
         self.windows = command[-1].lower().endswith(".exe")
         self.wine32 = any(part.endswith("/wine32") for part in command[:-1])
         self.shared = None  # a copy of the tool that other users can run
+        self.terminal = None  # the master side of a terminal given as standard input
         # What the command calls itself in its messages: feregtool-sim, or
         # on Windows simulated-card\feregtool.exe, feregtool.
         self.name = os.path.basename(command[-1]).removesuffix(".exe").encode()
@@ -134,13 +137,17 @@ class Runner:
         return env
 
     def start(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None, cwd=None,
-              stdin=None):
+              stdin=None, stdin_from=None):
         """stdout, when given, is where standard output goes instead of a
         file that is read back: "full" (/dev/full), "closed" (no stream at
         all) or "gone" (a pipe whose reader has left; on Windows one that
         Windows made, see through_head). fsize is a file-size
         limit in bytes, as ulimit -f sets it. user is the id of another user
-        to run as (with setpriv). stdin is what standard input holds."""
+        to run as (with setpriv). stdin is what standard input holds;
+        stdin_from, when given, what it is instead of a file: "pipe" (one
+        that holds stdin, its writer closed), "terminal" (a pseudo-terminal,
+        kept open until the run ends), "closed" (no stream at all), or the
+        name of a file in cwd."""
         # Output goes to files, not pipes: wine's server inherits the
         # streams and would hold a pipe open for seconds after the run.
         err = tempfile.TemporaryFile()
@@ -153,6 +160,8 @@ class Runner:
         def in_child():
             if stdout == "closed":
                 os.close(1)
+            if stdin_from == "closed":
+                os.close(0)
             if fsize is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
 
@@ -171,14 +180,32 @@ class Runner:
         if stdout == "gone" and self.windows:
             command = self.through_head(0, args)
         source = subprocess.DEVNULL
-        if stdin is not None:
+        if stdin_from == "pipe":
+            # Written whole before the run, within what a pipe holds.
+            source, writer = os.pipe()
+            os.write(writer, stdin or b"")
+            os.close(writer)
+        elif stdin_from == "terminal":
+            self.terminal, source = os.openpty()
+        elif stdin_from not in (None, "closed") and self.windows:
+            # Under wine, a file that Linux opened as standard input is a
+            # handle that tells nothing of the file behind it: cmd opens
+            # it, as it does on Windows.
+            line = subprocess.list2cmdline([self.host_path(command[-1])] + list(args))
+            command = command[:-1] + ["cmd", "/c", f"{line} < {stdin_from}"]
+            args = []
+        elif stdin_from not in (None, "closed"):
+            source = open(os.path.join(cwd, stdin_from), "rb")
+        elif stdin is not None:
             source = tempfile.TemporaryFile()
             source.write(stdin)
             source.seek(0)
         proc = subprocess.Popen(as_user + command, stdin=source, cwd=cwd,
                                 stdout=target, stderr=err_target, env=env, umask=umask,
                                 preexec_fn=in_child)
-        if stdin is not None:
+        if isinstance(source, int) and source >= 0:
+            os.close(source)
+        elif source is not subprocess.DEVNULL:
             source.close()
         if pipe_end is not None:
             if isinstance(pipe_end, int):
@@ -204,6 +231,9 @@ class Runner:
         if proc.stderr is not None:
             texts[1] = proc.stderr.read()
             proc.stderr.close()
+        if self.terminal is not None:
+            os.close(self.terminal)
+            self.terminal = None
         out.close()
         err.close()
         if out is err:
@@ -235,6 +265,8 @@ class Runner:
             return "needs POSIX files and signals"
         if "signals" in case.needs and self.wine32:
             return "needs a signal delivered to the program, on which 32-bit wine under qemu crashes"
+        if case.stdin_from not in (None, "pipe", "terminal", "closed") and self.wine32:
+            return "needs cmd to open a file as standard input, which scripts/wine32 runs only as a host path"
         if "windows" in case.needs and not self.windows:
             return "needs Windows file names"
         if "root" in case.needs and os.geteuid() != 0:
@@ -271,7 +303,7 @@ def check_case(runner, case, work, json=False):
     args = (["--json"] if json else []) + list(case.args)
     out, err, status = runner.run(args, env, merged=case.merged, stdout=case.stdout,
                                   umask=case.umask, fsize=case.fsize, user=case.user, cwd=work,
-                                  stdin=case.stdin)
+                                  stdin=case.stdin, stdin_from=case.stdin_from)
 
     def differ(what, got, want):
         if got != want:

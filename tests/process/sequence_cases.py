@@ -6,8 +6,8 @@ import os
 import re
 import signal
 
-from cases import (Case, OPEN_FAILED, VERSION, card, closed, dump_table, lost, missing, opened, read_line,
-                   read_trace, refusal, set_refused, trace_lines, usage, write_line, write_trace)
+from cases import (Case, OPEN_FAILED, VERSION, card, closed, dump_table, lost, missing, open_refused, opened,
+                   read_line, read_trace, refusal, set_refused, trace_lines, usage, write_line, write_trace)
 from map_cases import FE_MAP, MAP, fields
 from time_cases import setup, wait_for_reads
 
@@ -182,7 +182,8 @@ SEQUENCE_CASES = [
         out=read_line(0x20, 0) + b"\nFE DIFF Reg=0x0020 File=01 Card=00\nFE COMPARE Registers=1 Differ=1 Unread=0\n",
         err=stopped(2, 1, 3), status=3,
         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
-    seq("the open refused", b"-fe_reg_write 20 1\n", env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED, status=1,
+    seq("the open refused", b"-fe_reg_write 20 1\n", env={"VELKARO_SIM_FAIL_OPEN": "1"}, out=OPEN_FAILED,
+        err=open_refused(), status=1,
         trace=["open span=1 chan=3 -> -1"]),
     # Output that is lost ends the run there, as it ends a command.
     seq("output lost stops the run", b"-fe_reg_read 20\n-fe_reg_write 21 1\n-fe_reg_write 22 2\n", stdout="full",
@@ -228,10 +229,10 @@ SEQUENCE_CASES += [
     refused_seq("a line longer than 256 bytes", b"-fe_reg_read 20" + b" " * 250 + b"\n", "the line is longer than 256 bytes", 1),
     refused_seq("a line that ends in CR alone", b"-fe_reg_read 20\r-fe_reg_read 21\n", "the line ends in CR alone", 1),
     seq("a set that a step names is read and checked with it", b"-fe_reg_write 20 1\n-fe_reg_load bad.set\n",
-        files={"bad.set": b"20 1\n21 100\n"}, err=set_refused("bad.set", "the byte is above 0xFF", 2), status=2,
+        files={"bad.set": b"20 1\n21 100\n"}, err=refused_at(2, "bad.set:2: the byte is above 0xFF"), status=2,
         trace=[]),
     seq("a set that is not there", b"-fe_reg_compare nowhere.set\n",
-        err=set_refused("nowhere.set", "No such file or directory"), status=2, trace=[]),
+        err=refused_at(1, "nowhere.set: No such file or directory"), status=2, trace=[]),
     Case("a sequence that is not there", ["1", "3", "-fe_reg_run", "nowhere.seq"],
          err=set_refused("nowhere.seq", "No such file or directory"), status=2, trace=[]),
     usage("-fe_reg_run without its file", ["1", "3", "-fe_reg_run"], missing("file", "-fe_reg_run")),
@@ -240,7 +241,7 @@ SEQUENCE_CASES += [
                 "ERROR_COUNT (0x0031) is read-only in fe.map", 2, options=MAP, files={"fe.map": FE_MAP}),
     seq("a masked load line of a read-clear register", b"-fe_reg_load lab.set\n", options=MAP,
         files={"fe.map": FE_MAP, "lab.set": b"30 1 1\n"}, status=2, trace=[],
-        err=b"feregtool: lab.set:1: ALARM_LATCH (0x0030) is read-clear in fe.map: a masked line would read it\n"),
+        err=refused_at(1, "lab.set:1: ALARM_LATCH (0x0030) is read-clear in fe.map: a masked line would read it")),
 ]
 
 

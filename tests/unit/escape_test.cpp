@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <string>
+
+#include "json.h"
+#include "text_lines.h"
+
+namespace
+{
+
+std::string text_shown(const std::string &name)
+{
+    char out[4 * 64];
+    return std::string(out, text_escaped(name.data(), name.size(), out, sizeof out));
+}
+
+std::string json_shown(const std::string &name)
+{
+    char out[6 * 64];
+    return std::string(out, json_escaped(name.data(), name.size(), out, sizeof out));
+}
+
+struct Escaped {
+    const char *name; // bytes as a file's name holds them
+    const char *text; // as a message shows them
+    const char *json; // inside a JSON string
+};
+
+// A name is shown as typed, but a control character, C0, DEL or C1 (in
+// UTF-8, C2 80 to C2 9F), byte for byte as \xHH in the text and as the
+// character in JSON: neither reaches a terminal as a control.
+TEST(Escape, ShowsEveryControlCharacterAndNothingElse)
+{
+    const Escaped cases[] = {
+        {"plain.set", "plain.set", "plain.set"},
+        {"a\x01"
+         "b",
+         "a\\x01b", "a\\u0001b"},
+        {"\x1B[2J", "\\x1B[2J", "\\u001B[2J"},
+        {"del\x7F", "del\\x7F", "del\\u007F"},
+        {"a\xC2\x80"
+         "b",
+         "a\\xC2\\x80b", "a\\u0080b"},
+        {"nel\xC2\x85.set", "nel\\xC2\\x85.set", "nel\\u0085.set"},
+        {"csi\xC2\x9B"
+         "2J",
+         "csi\\xC2\\x9B2J", "csi\\u009B2J"},
+        // The first and the last character after C1: letters, as typed.
+        {"\xC2\xA0nbsp", "\xC2\xA0nbsp", "\xC2\xA0nbsp"},
+        {"\xC2\xBF", "\xC2\xBF", "\xC2\xBF"},
+        {"\xC3\x85"
+         "se",
+         "\xC3\x85"
+         "se",
+         "\xC3\x85"
+         "se"},
+        {"\xE5\xBC\xA0\xE4\xBC\x9F", "\xE5\xBC\xA0\xE4\xBC\x9F", "\xE5\xBC\xA0\xE4\xBC\x9F"},
+        // A byte of C1 alone is no UTF-8 character: the text shows it as
+        // given, JSON as the byte (as any byte that is no character's).
+        {"lone\x85", "lone\x85", "lone\\u0085"},
+        {"cut\xC2", "cut\xC2", "cut\\u00C2"},
+        {"q\"\\", "q\"\\", "q\\\"\\\\"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(text_shown(c.name), c.text) << c.name;
+        EXPECT_EQ(json_shown(c.name), c.json) << c.name;
+    }
+}
+
+// Where the room ends, a control character goes out whole or not at all.
+TEST(Escape, PutsAControlCharacterWholeOrNotAtAll)
+{
+    const char name[] = "ab\xC2\x85";
+    char out[10];
+    EXPECT_EQ(std::string(out, text_escaped(name, 4, out, 9)), "ab");
+    EXPECT_EQ(std::string(out, text_escaped(name, 4, out, 10)), "ab\\xC2\\x85");
+    EXPECT_EQ(std::string(out, json_escaped(name, 4, out, 7)), "ab");
+}
+
+} // namespace
