@@ -56,6 +56,10 @@ static int read_line_step(const char *const *words, int count, const char *file,
                           const register_map *map, step *s)
 {
     refusal why{};
+    // The tool's options have no place in a sequence; a word that could be
+    // taken for one is refused as on the command line after the span.
+    if (refuse_options(words, count, "on the command line, before the span", &why) != 0)
+        return refuse_line(file, line, words, why);
     int taken = read_step(words, count, map, s, &why);
     if (taken < 0)
         return refuse_line(file, line, words, why);
@@ -63,16 +67,16 @@ static int read_line_step(const char *const *words, int count, const char *file,
     if (taken < count)
         return refuse_line(file, line, words,
                            refusal{refusal_kind::extra, taken, nullptr, nullptr, nullptr,
-                                   operation_of(s->op).keyword, 0});
+                                   operation_of(s->op).keyword, 0, nullptr});
     if (s->op == operation::run)
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
-                                   nullptr, nullptr, 0});
+                                   nullptr, nullptr, 0, nullptr});
     if (s->file != nullptr && text_same(s->file, "-"))
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 1, "file",
                                    "is standard input, which no step of a sequence reads", nullptr,
-                                   nullptr, 0});
+                                   nullptr, 0, nullptr});
     s->line = line;
     // The file a step names lives as long as the run.
     if (s->file != nullptr) {
