@@ -240,15 +240,15 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     int want = command_not_understood;
     int want_refused = -1;
     request_view want_req{};
-    // --map FILE (or --map=FILE) and --dry-run before the span, in any
-    // order: the rest is read from the span on, and refusals name
+    // --map FILE (or --map=FILE), --dry-run and --json before the span, in
+    // any order: the rest is read from the span on, and refusals name
     // arguments where they stand. A second map is refused.
     int base = 0;
     int map_missing = 0;
     int maps = 0;
     int second_map = 0;
     for (int i = 1; i < argc && !map_missing && !second_map; i++) {
-        if (strcmp(argv[i], "--dry-run") == 0) {
+        if (strcmp(argv[i], "--dry-run") == 0 || strcmp(argv[i], "--json") == 0) {
             base = i;
             continue;
         }
@@ -529,7 +529,7 @@ void check_with_map(int argc, const char *const *argv)
     }
     // The words after the options: span, channel, operation, operands.
     int at = 3;
-    while (at < argc && strcmp(argv[at], "--dry-run") == 0)
+    while (at < argc && (strcmp(argv[at], "--dry-run") == 0 || strcmp(argv[at], "--json") == 0))
         at++;
     if (result != command_request || at + 3 >= argc)
         return;
