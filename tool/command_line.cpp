@@ -4,6 +4,7 @@
 
 #include "disturb.h"
 #include "numbers.h"
+#include "operations.h"
 #include "read_step.h"
 #include "report.h"
 #include "sequence.h"
@@ -17,42 +18,32 @@ static int is_help(const char *arg)
     return text_same(arg, "--help") || text_same(arg, "-h") || text_same(arg, "/?");
 }
 
-// The tool's options, which go before the span: after it, where the rest
-// of a command line is ignored, one would be ignored with what it asks for
-// (a map's protections, for one).
-static int is_option(const char *arg)
-{
-    static const char *const options[] = {"--map",    "--dry-run", "--json",
-                                          "--decode", "--help",    "--version"};
-    for (const char *option : options) {
-        // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
-        if (text_same(arg, option))
-            return 1;
-    }
-    return text_begins(arg, "--map=");
-}
-
 static command refuse(refusal *why, int word, const char *expected, const char *why_text = nullptr)
 {
-    *why = refusal{refusal_kind::word, word, expected, why_text, nullptr, nullptr, 0};
+    *why = refusal{refusal_kind::word, word, expected, why_text, nullptr, nullptr, 0, nullptr};
     return command::not_understood;
 }
 
-static command misplaced(refusal *why, int word)
+// An option of the tool, or what may have been meant as one, from argv's
+// word from on: anywhere after the span it would be ignored with what it
+// asks for (a map's protections, for one), or taken for an operand.
+static int misplaced(int argc, const char *const *argv, int from, refusal *why)
 {
-    *why = refusal{refusal_kind::option, word, nullptr, nullptr, nullptr, nullptr, 0};
-    return command::not_understood;
+    if (from >= argc || refuse_options(argv + from, argc - from, nullptr, why) == 0)
+        return 0;
+    why->word += from;
+    return 1;
 }
 
 static command missing(refusal *why, int argc, const char *expected, const char *keyword)
 {
-    *why = refusal{refusal_kind::missing, argc, expected, nullptr, nullptr, keyword, 0};
+    *why = refusal{refusal_kind::missing, argc, expected, nullptr, nullptr, keyword, 0, nullptr};
     return command::too_short;
 }
 
 int read_options(int argc, const char *const *argv, options *o, refusal *why)
 {
-    *o = options{nullptr, 0, 0};
+    *o = options{nullptr, 0, 0, 0};
     int at = 1;
     for (; at < argc; at++) {
         const char *arg = argv[at];
@@ -80,18 +71,39 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why)
         }
         o->map = map;
     }
+    o->span = at;
     return at;
 }
 
+// Whether --json is among the words that a command line begins with before
+// its span: from the first on, each that begins with -- and each --map's
+// own word, up to the first other word. A command line refused before
+// read_options could reach it is refused as --json asks all the same.
+static int json_asked(int argc, const char *const *argv)
+{
+    for (int at = 1; at < argc && text_begins(argv[at], "--"); at++) {
+        if (text_same(argv[at], "--json"))
+            return 1;
+        if (text_same(argv[at], "--map"))
+            at++;
+    }
+    return 0;
+}
+
 command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
-                          fe_reg_req *request, step *s, refusal *why)
+                          fe_reg_req *request, step *s, refusal *why, int *ignored)
 {
     const char *const *arg = argv + from - 1; // arg[1] is where the span goes
     int n = argc - from + 1;
-    if (n >= 2 && is_help(arg[1]))
-        return command::help;
-    if (n >= 2 && text_same(arg[1], "--version"))
-        return command::version;
+    int unused = 0;
+    if (ignored == nullptr)
+        ignored = &unused;
+    *ignored = argc;
+    // What follows the help or the version is ignored, as ever.
+    if (n >= 2 && (is_help(arg[1]) || text_same(arg[1], "--version"))) {
+        *ignored = from + 1;
+        return is_help(arg[1]) ? command::help : command::version;
+    }
     if (n >= 2 && text_same(arg[1], "--decode")) {
         if (map == nullptr) {
             missing(why, argc, "--map MAP before it", "--decode");
@@ -99,12 +111,11 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         }
         if (n < 3)
             return missing(why, argc, "set", "--decode");
-        for (int i = from + 2; i < argc; i++) {
-            if (is_option(argv[i]))
-                return misplaced(why, i);
-        }
+        if (misplaced(argc, argv, from + 1, why))
+            return command::not_understood;
         *s = step{};
         s->file = arg[2];
+        *ignored = from + 2;
         return command::decode;
     }
     if (n < 4) {
@@ -120,10 +131,8 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         why->decimal = 1;
         return command::not_understood;
     }
-    for (int i = from + 1; i < argc; i++) {
-        if (is_option(argv[i]))
-            return misplaced(why, i);
-    }
+    if (misplaced(argc, argv, from + 1, why))
+        return command::not_understood;
     if (!decimal_number(arg[2], &req.chan)) {
         refuse(why, from + 1, "channel");
         why->decimal = 1;
@@ -132,7 +141,8 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     // The words from the operation on; those after its operands are
     // ignored, as scripts have always relied on.
     step got{};
-    if (read_step(argv + from + 2, argc - from - 2, map, &got, why) < 0) {
+    int taken = read_step(argv + from + 2, argc - from - 2, map, &got, why);
+    if (taken < 0) {
         if (why->kind != refusal_kind::missing)
             why->word += from + 2;
         else
@@ -150,14 +160,14 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     req.write_value = req.do_write ? got.value : 0;
     *request = req;
     *s = got;
+    *ignored = from + 2 + taken;
     return command::run;
 }
 
-command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why)
+static command read_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
+                          int *ignored)
 {
     int from = read_options(argc, argv, o, why);
-    // What is refused from here on is refused in the format asked for.
-    report_choose(o->json, 0);
     if (from < 0)
         return why->kind == refusal_kind::missing ? command::too_short : command::not_understood;
     // A map is read whole, and checked, before the command line's names;
@@ -168,20 +178,77 @@ command read_command_words(int argc, const char *const *argv, options *o, step *
             return command::refused;
         given_map = &fe_reg_map;
     }
-    command c = read_command_line(argc, argv, from, given_map, &fe_reg_request, first, why);
+    command c =
+        read_command_line(argc, argv, from, given_map, &fe_reg_request, first, why, ignored);
     // A decode has nothing to plan: it never touches a card.
     if (c == command::decode && o->dry_run)
         return refuse(why, from, nullptr, "touches no card, and has no plan for --dry-run");
     return c;
 }
 
+command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
+                           int *ignored)
+{
+    // What is refused is refused in the format asked for, even where the
+    // options were not all read.
+    report_choose(json_asked(argc, argv), 0);
+    command c = read_words(argc, argv, o, first, why, ignored);
+    if (c == command::run || c == command::decode || c == command::help || c == command::version)
+        report_choose(o->json, 0);
+    return c;
+}
+
+// Says on standard error which words of the command line were ignored,
+// from ignored on, after the word that the span's place holds (the help,
+// the version, --decode FILE) or the operation and the operands it took,
+// by the names that the usage gives them.
+static void say_ignored(int argc, const char *const *argv, int from, int ignored, command c)
+{
+    if (ignored >= argc)
+        return;
+    fputs(FEREGTOOL_NAME ": ignored after ", stderr);
+    const operation_row *row = c == command::run ? operation_named(argv[from + 2]) : nullptr;
+    if (row == nullptr) {
+        fputs(argv[from], stderr);
+        if (c == command::decode)
+            fputs(" FILE", stderr);
+    } else {
+        fputs(row->keyword, stderr);
+        // With REG.FIELD, which stands for the register and the mask, the
+        // mask takes no word.
+        int given = ignored - from - 3;
+        int by_field = given < row->operands;
+        for (int i = 0; i < row->operands; i++) {
+            const operand &o = row->operands_of[i];
+            if (by_field && o.kind == operand_kind::mask)
+                continue;
+            fprintf(stderr, " %s", i == 0 && by_field ? "REG.FIELD" : o.usage);
+        }
+    }
+    fputs(":", stderr);
+    for (int i = ignored; i < argc; i++) {
+        fputc(' ', stderr);
+        print_quoted(argv[i]);
+    }
+    fputc('\n', stderr);
+}
+
 command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why)
 {
     options o{};
     step first{};
-    command c = read_command_words(argc, argv, &o, &first, why);
-    if (c == command::decode)
-        return load_register_set(first.file, decoded) == 0 ? command::decode : command::refused;
+    int ignored = argc;
+    command c = read_command_words(argc, argv, &o, &first, why, &ignored);
+    // Words ignored are said once the command line is accepted, before the
+    // card: what a run leaves out of what was typed.
+    if (c == command::decode) {
+        if (load_register_set(first.file, decoded) != 0)
+            return command::refused;
+        say_ignored(argc, argv, o.span, ignored, c);
+        return command::decode;
+    }
+    if (c == command::help || c == command::version)
+        say_ignored(argc, argv, o.span, ignored, c);
     if (c != command::run)
         return c;
     fe_reg_request.dry_run = o.dry_run;
@@ -200,6 +267,13 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
         fe_reg_run.count = 1;
         fe_reg_run.steps[0] = first;
     }
+    // What the run does that its words may not have meant: the command
+    // line's, in the order of its words, then the sequence's.
+    if (fe_reg_request.sequence == nullptr)
+        say_step_notes(first, nullptr);
+    say_ignored(argc, argv, o.span, ignored, c);
+    for (uint32_t i = 0; fe_reg_request.sequence != nullptr && i < fe_reg_run.count; i++)
+        say_step_notes(fe_reg_run.steps[i], fe_reg_request.sequence);
     // A watch at a terminal keeps its table on the screen; a dry run only
     // plans one.
     int watch = 0;

@@ -27,6 +27,7 @@ struct options {
     const char *map; // --map MAP or --map=MAP, or nullptr
     int dry_run;     // --dry-run
     int json;        // --json
+    int span;        // where the span goes in argv: the first word after them
 };
 
 // Reads the options that argv begins with into *o. Returns the index of
@@ -37,16 +38,23 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why);
 // --help, --version, --decode FILE (with map), or span, channel and a step
 // (map, when not nullptr, gives names). *request and *s are written only
 // for command::run or command::decode (whose file is *s's); *why only when
-// the command line is refused, its word indexing argv.
+// the command line is refused, its word indexing argv. *ignored, when not
+// nullptr, is the first word of argv that the command ignores (after the
+// operands, the help, the version or --decode FILE), argc for none.
 command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
-                          fe_reg_req *request, step *s, refusal *why);
+                          fe_reg_req *request, step *s, refusal *why, int *ignored = nullptr);
 
 // Reads argv as read_command does, but for the files that its step names:
 // the options into *o, the map they name (said on standard error when it
 // is refused: command::refused), and the rest, fe_reg_request and *first
-// for command::run.
-command read_command_words(int argc, const char *const *argv, options *o, step *first,
-                           refusal *why);
+// for command::run, *ignored as read_command_line gives it. Chooses the
+// format of what follows: --json's when the options ask for it; for a
+// command line refused, when --json is among the words before the span
+// (from the first, each that begins with -- and each --map's file, up to
+// the first other word), even where a refused option kept it from being
+// read.
+command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
+                           int *ignored = nullptr);
 
 // Reads the whole command line as a run does, before the card: its options,
 // the map, span, channel and the step, the sequence of -fe_reg_run, and
@@ -54,7 +62,9 @@ command read_command_words(int argc, const char *const *argv, options *o, step *
 // For command::run, fe_reg_request and fe_reg_run are filled in; for
 // command::decode, *decoded holds the set. What is wrong with a file is
 // said on standard error (command::refused); a command line refused is
-// left to the caller to report, from *why.
+// left to the caller to report, from *why. A command line accepted says
+// on standard error, once, the words it ignores and what a step does that
+// its words may not have meant (a write's value wider than a byte).
 command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why);
 
 // Says on standard error, in one line, what a refused command line got

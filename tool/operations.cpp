@@ -19,11 +19,13 @@ static int check_range(step *s, const int *given, refusal *why)
     }
     const char *keyword = operation_of(s->op).keyword;
     if (s->last < s->reg) {
-        *why = refusal{refusal_kind::range_backwards, 0, nullptr, nullptr, nullptr, keyword, 0};
+        *why = refusal{
+            refusal_kind::range_backwards, 0, nullptr, nullptr, nullptr, keyword, 0, nullptr};
         return -1;
     }
     if (s->last - s->reg >= range_max) {
-        *why = refusal{refusal_kind::range_too_long, 0, nullptr, nullptr, nullptr, keyword, 0};
+        *why = refusal{
+            refusal_kind::range_too_long, 0, nullptr, nullptr, nullptr, keyword, 0, nullptr};
         return -1;
     }
     return 0;
@@ -34,8 +36,14 @@ static int check_mask(step *s, const int *given, refusal *why)
 {
     if ((s->mask & 0xFFU) != 0)
         return 0;
-    *why = refusal{
-        refusal_kind::word, given[2], "mask", "checks no bit of the byte", nullptr, nullptr, 0};
+    *why = refusal{refusal_kind::word,
+                   given[2],
+                   "mask",
+                   "checks no bit of the byte",
+                   nullptr,
+                   nullptr,
+                   0,
+                   nullptr};
     return -1;
 }
 
@@ -46,7 +54,7 @@ static constexpr operation_row rows[] = {
     {operation::read,
      "-fe_reg_read",
      1,
-     {{"register", "Reg", kind::reg, 0, 0}},
+     {{"register", "Reg", "reg", kind::reg, 0, 0}},
      0,
      0,
      nullptr,
@@ -54,7 +62,7 @@ static constexpr operation_row rows[] = {
     {operation::write,
      "-fe_reg_write",
      2,
-     {{"register", "Reg", kind::reg, 0, 0}, {"value", "Value", kind::value, 0, 0}},
+     {{"register", "Reg", "reg", kind::reg, 0, 0}, {"value", "Value", "value", kind::value, 0, 0}},
      0,
      0,
      nullptr,
@@ -62,7 +70,8 @@ static constexpr operation_row rows[] = {
     {operation::dump,
      "-fe_reg_dump",
      2,
-     {{"first register", "First", kind::reg, 0, 0}, {"last register", "Last", kind::last, 1, 0}},
+     {{"first register", "First", "first", kind::reg, 0, 0},
+      {"last register", "Last", "last", kind::last, 1, 0}},
      0,
      0,
      check_range,
@@ -70,9 +79,9 @@ static constexpr operation_row rows[] = {
     {operation::modify,
      "-fe_reg_modify",
      3,
-     {{"register", "Reg", kind::reg, 0, 0},
-      {"value", "Value", kind::value, 0, 0},
-      {"mask", "Mask", kind::mask, 0, 0}},
+     {{"register", "Reg", "reg", kind::reg, 0, 0},
+      {"value", "Value", "value", kind::value, 0, 0},
+      {"mask", "Mask", "mask", kind::mask, 0, 0}},
      1,
      0,
      nullptr,
@@ -80,7 +89,8 @@ static constexpr operation_row rows[] = {
     {operation::save,
      "-fe_reg_save",
      2,
-     {{"first register", "First", kind::reg, 0, 0}, {"last register", "Last", kind::last, 1, 0}},
+     {{"first register", "First", "first", kind::reg, 0, 0},
+      {"last register", "Last", "last", kind::last, 1, 0}},
      0,
      0,
      check_range,
@@ -88,7 +98,7 @@ static constexpr operation_row rows[] = {
     {operation::compare,
      "-fe_reg_compare",
      1,
-     {{"file", "File", kind::file, 0, 0}},
+     {{"file", "File", "FILE", kind::file, 0, 0}},
      0,
      0,
      nullptr,
@@ -96,7 +106,7 @@ static constexpr operation_row rows[] = {
     {operation::load,
      "-fe_reg_load",
      1,
-     {{"file", "File", kind::file, 0, 0}},
+     {{"file", "File", "FILE", kind::file, 0, 0}},
      0,
      0,
      nullptr,
@@ -104,9 +114,9 @@ static constexpr operation_row rows[] = {
     {operation::verify,
      "-fe_reg_verify",
      3,
-     {{"register", "Reg", kind::reg, 0, 0},
-      {"value", "Value", kind::value, 0, 0},
-      {"mask", "Mask", kind::mask, 1, 0xFF}},
+     {{"register", "Reg", "reg", kind::reg, 0, 0},
+      {"value", "Value", "value", kind::value, 0, 0},
+      {"mask", "Mask", "mask", kind::mask, 1, 0xFF}},
      1,
      0,
      check_mask,
@@ -114,11 +124,11 @@ static constexpr operation_row rows[] = {
     {operation::wait,
      "-fe_reg_wait",
      5,
-     {{"register", "Reg", kind::reg, 0, 0},
-      {"value", "Value", kind::value, 0, 0},
-      {"mask", "Mask", kind::mask, 0, 0},
-      {"timeout", "Timeout", kind::duration, 0, 0},
-      {"interval", "Interval", kind::interval, 1, 10}},
+     {{"register", "Reg", "reg", kind::reg, 0, 0},
+      {"value", "Value", "value", kind::value, 0, 0},
+      {"mask", "Mask", "mask", kind::mask, 0, 0},
+      {"timeout", "Timeout", "timeout", kind::duration, 0, 0},
+      {"interval", "Interval", "interval", kind::interval, 1, 10}},
      1,
      1,
      check_mask,
@@ -126,10 +136,10 @@ static constexpr operation_row rows[] = {
     {operation::watch,
      "-fe_reg_watch",
      4,
-     {{"first register", "First", kind::reg, 0, 0},
-      {"last register", "Last", kind::last, 0, 0},
-      {"duration", "Duration", kind::duration, 0, 0},
-      {"interval", "Interval", kind::interval, 1, 100}},
+     {{"first register", "First", "first", kind::reg, 0, 0},
+      {"last register", "Last", "last", kind::last, 0, 0},
+      {"duration", "Duration", "duration", kind::duration, 0, 0},
+      {"interval", "Interval", "interval", kind::interval, 1, 100}},
      0,
      1,
      check_range,
@@ -137,7 +147,7 @@ static constexpr operation_row rows[] = {
     {operation::run,
      "-fe_reg_run",
      1,
-     {{"file", "File", kind::file, 0, 0}},
+     {{"file", "File", "FILE", kind::file, 0, 0}},
      0,
      0,
      nullptr,

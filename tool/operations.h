@@ -21,8 +21,9 @@ enum class operand_kind : uint8_t {
 };
 
 struct operand {
-    const char *name; // as a refusal names it: "first register", "timeout"
-    const char *key;  // as a plan names it: First, Timeout
+    const char *name;  // as a refusal names it: "first register", "timeout"
+    const char *key;   // as a plan names it: First, Timeout
+    const char *usage; // as the usage shows it: first, timeout, FILE
     operand_kind kind;
     int optional;      // may be left out, for fallback
     uint32_t fallback; // a range's last register is worked out by its check

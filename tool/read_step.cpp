@@ -1,5 +1,6 @@
 #include "read_step.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "disturb.h"
@@ -9,8 +10,84 @@
 static int refuse(refusal *why, int word, const char *expected, const char *why_text = nullptr,
                   const char *map = nullptr)
 {
-    *why = refusal{refusal_kind::word, word, expected, why_text, map, nullptr, 0};
+    *why = refusal{refusal_kind::word, word, expected, why_text, map, nullptr, 0, nullptr};
     return -1;
+}
+
+// The tool's options, which go before the span: after it, where the rest
+// of a command line is ignored, one would be ignored with what it asks for
+// (a map's protections, for one).
+static int is_option(const char *word)
+{
+    static const char *const options[] = {"--map",  "--dry-run", "--json", "--decode",
+                                          "--help", "--version", "-h",     "/?"};
+    for (const char *option : options) {
+        // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
+        if (text_same(word, option))
+            return 1;
+    }
+    return text_begins(word, "--map=");
+}
+
+int refuse_options(const char *const *words, int count, const char *where, refusal *why)
+{
+    for (int i = 0; i < count; i++) {
+        const char *word = words[i];
+        if (!is_option(word) && !text_begins(word, "--"))
+            continue;
+        refusal_kind kind = is_option(word) ? refusal_kind::option : refusal_kind::not_option;
+        *why = refusal{kind, i, nullptr, where, nullptr, nullptr, 0, nullptr};
+        return -1;
+    }
+    return 0;
+}
+
+// What a refusal suggests, made up for the one refusal said.
+static char hint_text[128];
+
+// "did you mean NAME?", or "did you mean REGISTER.FIELD?" when field is
+// not nullptr; nullptr when name is nullptr.
+static const char *did_you_mean(const char *name, const char *field = nullptr)
+{
+    if (name == nullptr)
+        return nullptr;
+    snprintf(hint_text, sizeof hint_text, "did you mean %s%s%s?", name, field != nullptr ? "." : "",
+             field != nullptr ? field : "");
+    return hint_text;
+}
+
+// The register of the map nearest to a name that is none of its own.
+static const char *nearest_register(const register_map &map, const char *word, size_t length)
+{
+    const map_register *r = map_register_nearest(map, word, length);
+    return r != nullptr ? map_text(map, r->name) : nullptr;
+}
+
+// Whether [word, word + length) is a register as a map writes one: a
+// name, or hexadecimal digits after an optional 0x.
+static int register_like(const char *word, size_t length)
+{
+    if (map_could_name(word, length))
+        return 1;
+    size_t at = length > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') ? 2 : 0;
+    if (at == length)
+        return 0;
+    for (; at < length; at++) {
+        if (hex_digit(word[at]) < 0)
+            return 0;
+    }
+    return 1;
+}
+
+// A register's name, or REG.FIELD, given without a map: what it needs.
+static const char *needs_map(const char *word, const operation_row &row)
+{
+    size_t length = text_length(word);
+    const char *dot = strrchr(word, '.');
+    if (dot != nullptr && row.by_field && register_like(word, static_cast<size_t>(dot - word)) &&
+        map_could_name(dot + 1, text_length(dot + 1)))
+        return "REG.FIELD needs --map MAP";
+    return map_could_name(word, length) ? "a register's name needs --map MAP" : nullptr;
 }
 
 // A register: a hexadecimal number, or a name of the map, in any case.
@@ -41,13 +118,27 @@ static const map_field *field_operand(const char *word, const register_map &map,
         if (register_number(name, length, &map, &number))
             r = map_register_at(map, number);
     }
+    size_t field_length = text_length(dot + 1);
     if (r == nullptr) {
         refuse(why, at, "register", "is neither a hexadecimal number nor a register of", map.file);
+        // The register as the map names it, with the field of the word when
+        // that register has it, or one near it.
+        const map_register *near = map_register_nearest(map, word, length);
+        if (near == nullptr)
+            return nullptr;
+        const map_field *f = map_field_named(map, *near, dot + 1, field_length);
+        if (f == nullptr)
+            f = map_field_nearest(map, *near, dot + 1, field_length);
+        why->hint = did_you_mean(map_text(map, near->name),
+                                 f != nullptr ? map_text(map, f->name) : nullptr);
         return nullptr;
     }
-    const map_field *f = map_field_named(map, *r, dot + 1, text_length(dot + 1));
+    const map_field *f = map_field_named(map, *r, dot + 1, field_length);
     if (f == nullptr) {
         refuse(why, at, "field", "is not a field of its register in", map.file);
+        const map_field *near = map_field_nearest(map, *r, dot + 1, field_length);
+        if (near != nullptr)
+            why->hint = did_you_mean(map_text(map, r->name), map_text(map, near->name));
         return nullptr;
     }
     *reg = r->reg;
@@ -68,30 +159,86 @@ static int field_value(const char *word, const map_field &f, const register_map 
     return 1;
 }
 
-// Reads the word at of words as an operand of kind o into *s; field is the
+// Whether an operand of this kind is a hexadecimal number (or a name).
+static int is_hexadecimal(operand_kind kind)
+{
+    switch (kind) {
+    case operand_kind::reg:
+    case operand_kind::last:
+    case operand_kind::value:
+    case operand_kind::mask:
+        return 1;
+    case operand_kind::duration:
+    case operand_kind::interval:
+    case operand_kind::file:
+        return 0;
+    }
+    return 0;
+}
+
+// A duration given where operand i of row, a hexadecimal one, goes: most
+// often an operand before it left out, which pushed it forward. Returns -1
+// with *why, naming the duration that the operand goes before.
+static int refuse_duration(refusal *why, int at, const operation_row &row, int i)
+{
+    refuse(why, at, row.operands_of[i].name, "is a duration");
+    why->keyword = row.keyword;
+    why->hint = "this operation takes none";
+    for (int j = i + 1; j < row.operands; j++) {
+        const operand &o = row.operands_of[j];
+        if (o.kind == operand_kind::duration || o.kind == operand_kind::interval) {
+            snprintf(hint_text, sizeof hint_text, "the %s goes before the %s",
+                     row.operands_of[i].name, o.name);
+            why->hint = hint_text;
+            break;
+        }
+    }
+    return -1;
+}
+
+static int is_duration(const char *word)
+{
+    uint32_t ms = 0;
+    return duration_ms(word, &ms) != 0;
+}
+
+// Reads the word at of words as operand i of row into *s; field is the
 // field that the step names with REG.FIELD, or nullptr. Returns 0, or -1
 // with *why.
-static int read_operand(const char *const *words, int at, const operand &o, const map_field *field,
-                        const register_map *map, step *s, refusal *why)
+static int read_operand(const char *const *words, int at, const operation_row &row, int i,
+                        const map_field *field, const register_map *map, step *s, refusal *why)
 {
     const char *word = words[at];
+    const operand &o = row.operands_of[i];
     uint32_t number = 0;
+    // A duration is never a number nor a name: where one goes, it is
+    // refused as what it is.
+    if (is_hexadecimal(o.kind) && is_duration(word))
+        return refuse_duration(why, at, row, i);
     switch (o.kind) {
     case operand_kind::reg:
     case operand_kind::last:
-        if (map != nullptr && !register_number(word, text_length(word), map, &number))
-            return refuse(why, at, o.name, "is neither a hexadecimal number nor a register of",
-                          map->file);
-        if (map == nullptr && !hex_number(word, &number))
-            return refuse(why, at, o.name);
+        if (map != nullptr && !register_number(word, text_length(word), map, &number)) {
+            refuse(why, at, o.name, "is neither a hexadecimal number nor a register of", map->file);
+            why->hint = did_you_mean(nearest_register(*map, word, text_length(word)));
+            return -1;
+        }
+        if (map == nullptr && !hex_number(word, &number)) {
+            refuse(why, at, o.name);
+            why->hint = needs_map(word, row);
+            return -1;
+        }
         (o.kind == operand_kind::reg ? s->reg : s->last) = number;
         return 0;
     case operand_kind::value:
         if (field != nullptr) {
-            if (!field_value(word, *field, *map, &s->value))
-                return refuse(why, at, o.name,
-                              "is neither a number that fits the field nor one of its values in",
-                              map->file);
+            if (!field_value(word, *field, *map, &s->value)) {
+                refuse(why, at, o.name,
+                       "is neither a number that fits the field nor one of its values in",
+                       map->file);
+                why->hint = did_you_mean(map_value_nearest(*map, *field, word, text_length(word)));
+                return -1;
+            }
             return 0;
         }
         if (!hex_number(word, &s->value))
@@ -148,11 +295,47 @@ static void fall_back(const operand &o, step *s)
     }
 }
 
+// An operand missing, operand i of row, the words being count: refused as
+// missing, or for the word that likely made it so: a duration where a
+// hexadecimal operand goes, or, without a map, REG.FIELD, which would have
+// stood for the mask too.
+static int refuse_missing(const char *const *words, int count, const operation_row &row,
+                          int by_field, int i, const register_map *map, refusal *why)
+{
+    int at = 1;
+    for (int j = 0; j < row.operands && at < count; j++) {
+        const operand &o = row.operands_of[j];
+        if (by_field && o.kind == operand_kind::mask)
+            continue;
+        if (is_hexadecimal(o.kind) && is_duration(words[at]))
+            return refuse_duration(why, at, row, j);
+        if (j == 0 && map == nullptr && row.by_field && strchr(words[at], '.') != nullptr) {
+            const char *hint = needs_map(words[at], row);
+            if (hint != nullptr) {
+                refuse(why, at, o.name);
+                why->hint = hint;
+                return -1;
+            }
+        }
+        at++;
+    }
+    *why = refusal{refusal_kind::missing,
+                   count,
+                   row.operands_of[i].name,
+                   nullptr,
+                   nullptr,
+                   row.keyword,
+                   0,
+                   nullptr};
+    return -1;
+}
+
 int read_step(const char *const *words, int count, const register_map *map, step *s, refusal *why)
 {
     const operation_row *row = count > 0 ? operation_named(words[0]) : nullptr;
     if (row == nullptr) {
-        *why = refusal{refusal_kind::not_operation, 0, nullptr, nullptr, nullptr, nullptr, 0};
+        *why =
+            refusal{refusal_kind::not_operation, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
         return -1;
     }
     step got{};
@@ -172,10 +355,8 @@ int read_step(const char *const *words, int count, const register_map *map, step
                 return refuse(why, at, o.name, "cannot follow a field, whose bits are the mask");
             continue;
         }
-        if (at >= count && !o.optional) {
-            *why = refusal{refusal_kind::missing, count, o.name, nullptr, nullptr, row->keyword, 0};
-            return -1;
-        }
+        if (at >= count && !o.optional)
+            return refuse_missing(words, count, *row, by_field, i, map, why);
         at++;
     }
     const map_field *field = nullptr;
@@ -196,7 +377,7 @@ int read_step(const char *const *words, int count, const register_map *map, step
             field = field_operand(words[at], *map, at, &got.reg, why);
             if (field == nullptr)
                 return -1;
-        } else if (read_operand(words, at, o, field, map, &got, why) != 0) {
+        } else if (read_operand(words, at, *row, i, field, map, &got, why) != 0) {
             return -1;
         }
         given[i] = at++;
@@ -217,4 +398,17 @@ int read_step_files(step *s, const text_place &named_at)
             return read;
     }
     return refuse_by_map(*s, named_at);
+}
+
+void say_step_notes(const step &s, const char *sequence)
+{
+    if (s.op != operation::write || s.value <= 0xFFU)
+        return;
+    fputs(FEREGTOOL_NAME ": ", stderr);
+    if (sequence != nullptr) {
+        text_print_path(sequence);
+        fprintf(stderr, ":%lu: ", static_cast<unsigned long>(s.line));
+    }
+    fprintf(stderr, "value 0x%lX is wider than a byte: 0x%02X is written\n",
+            static_cast<unsigned long>(s.value), s.value & 0xFFU);
 }

@@ -6,7 +6,7 @@
 
 // A word as given, in double quotes; bytes that a terminal could take for a
 // command are shown as \xHH.
-static void print_quoted(const char *word)
+void print_quoted(const char *word)
 {
     fputc('"', stderr);
     for (const char *p = word; *p != '\0'; p++) {
@@ -43,23 +43,31 @@ void print_refusal(const char *const *words, const refusal &r)
         return;
     case refusal_kind::option:
         print_quoted(words[r.word]);
-        fputs(" is an option, which goes before the span", stderr);
+        fprintf(stderr, " is an option, which goes %s",
+                r.why != nullptr ? r.why : "before the span");
+        return;
+    case refusal_kind::not_option:
+        print_quoted(words[r.word]);
+        fprintf(stderr, " is not an option of " FEREGTOOL_NAME "; options go %s",
+                r.why != nullptr ? r.why : "before the span");
         return;
     case refusal_kind::word:
         break;
     }
-    if (r.why == nullptr && r.expected != nullptr) {
-        fprintf(stderr, "%s ", r.expected);
-        print_quoted(words[r.word]);
-        fprintf(stderr, " is not a %s number", r.decimal ? "decimal" : "hexadecimal");
-        return;
-    }
+    if (r.keyword != nullptr)
+        fprintf(stderr, "%s: ", r.keyword);
     if (r.expected != nullptr)
         fprintf(stderr, "%s ", r.expected);
     print_quoted(words[r.word]);
-    fprintf(stderr, " %s", r.why);
-    if (r.map != nullptr) {
-        fputc(' ', stderr);
-        text_print_path(r.map);
+    if (r.why == nullptr && r.expected != nullptr) {
+        fprintf(stderr, " is not a %s number", r.decimal ? "decimal" : "hexadecimal");
+    } else {
+        fprintf(stderr, " %s", r.why);
+        if (r.map != nullptr) {
+            fputc(' ', stderr);
+            text_print_path(r.map);
+        }
     }
+    if (r.hint != nullptr)
+        fprintf(stderr, "; %s", r.hint);
 }

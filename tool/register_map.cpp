@@ -212,6 +212,111 @@ uint8_t map_field_mask(const map_field &f)
     return static_cast<uint8_t>(((2U << f.high) - 1U) & ~((1U << f.low) - 1U));
 }
 
+int map_could_name(const char *word, size_t length)
+{
+    if (length == 0 || length > map_name_max || (kind(word[0]) & text_first) == 0)
+        return 0;
+    int hex = 1;
+    for (size_t i = 0; i < length; i++) {
+        if ((kind(word[i]) & text_name) == 0)
+            return 0;
+        hex = hex && (kind(word[i]) & text_hex) != 0;
+    }
+    return !hex;
+}
+
+// The most edits that a name may be from a word to be offered for it.
+static const uint32_t near_edits = 2;
+
+// The edits from a (m bytes) to b (n bytes), in any case: characters
+// added, left out or changed, and neighbours swapped; more than
+// near_edits is given as near_edits + 1. No name is longer than
+// map_name_max, so a word longer than that by more than near_edits is
+// never near.
+static uint32_t edits(const char *a, size_t m, const char *b, size_t n)
+{
+    const size_t most = map_name_max + near_edits + 1;
+    if (m > most || n > most || (m > n ? m - n : n - m) > near_edits)
+        return near_edits + 1;
+    // Three rows of the table of distances between prefixes: the one
+    // before the last, the last, and the one being filled.
+    uint32_t rows[3][most + 1];
+    for (size_t j = 0; j <= n; j++)
+        rows[1][j] = static_cast<uint32_t>(j);
+    for (size_t i = 1; i <= m; i++) {
+        uint32_t *before = rows[0];
+        uint32_t *last = rows[1];
+        uint32_t *row = rows[2];
+        row[0] = static_cast<uint32_t>(i);
+        for (size_t j = 1; j <= n; j++) {
+            uint32_t d = last[j - 1] + (lower(a[i - 1]) != lower(b[j - 1]));
+            d = last[j] + 1 < d ? last[j] + 1 : d;
+            d = row[j - 1] + 1 < d ? row[j - 1] + 1 : d;
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) &&
+                lower(a[i - 2]) == lower(b[j - 1]) && before[j - 2] + 1 < d)
+                d = before[j - 2] + 1;
+            row[j] = d;
+        }
+        memcpy(rows[0], rows[1], sizeof rows[0]);
+        memcpy(rows[1], rows[2], sizeof rows[1]);
+    }
+    return rows[1][n] > near_edits ? near_edits + 1 : rows[1][n];
+}
+
+// How near name is to word: its edits, or near_edits + 1 when it is not
+// near enough to be offered.
+static uint32_t nearness(const char *name, const char *word, size_t length)
+{
+    uint32_t d = edits(word, length, name, text_length(name));
+    return d <= near_edits && static_cast<size_t>(d) * 2 < length ? d : near_edits + 1;
+}
+
+const map_register *map_register_nearest(const register_map &map, const char *word, size_t length)
+{
+    const map_register *best = nullptr;
+    uint32_t best_edits = near_edits + 1;
+    for (uint32_t i = 0; i < map.count; i++) {
+        uint32_t d = nearness(map_text(map, map.registers[i].name), word, length);
+        if (d < best_edits) {
+            best = &map.registers[i];
+            best_edits = d;
+        }
+    }
+    return best;
+}
+
+const map_field *map_field_nearest(const register_map &map, const map_register &r, const char *word,
+                                   size_t length)
+{
+    const map_field *fields = map_fields(map, r);
+    const map_field *best = nullptr;
+    uint32_t best_edits = near_edits + 1;
+    for (uint32_t i = 0; i < r.fields; i++) {
+        uint32_t d = nearness(map_text(map, fields[i].name), word, length);
+        if (d < best_edits) {
+            best = &fields[i];
+            best_edits = d;
+        }
+    }
+    return best;
+}
+
+const char *map_value_nearest(const register_map &map, const map_field &f, const char *word,
+                              size_t length)
+{
+    const char *best = nullptr;
+    uint32_t best_edits = near_edits + 1;
+    uint32_t at = f.values;
+    for (uint32_t i = 0; i < f.count; i++, at = next_value(map, at)) {
+        uint32_t d = nearness(map.text + at + 2, word, length);
+        if (d < best_edits) {
+            best = map.text + at + 2;
+            best_edits = d;
+        }
+    }
+    return best;
+}
+
 // The slots that a lookup from slot start passes to the one it finds.
 static uint32_t probes(const register_map &map, uint32_t start, uint32_t slot)
 {

@@ -134,6 +134,22 @@ const char *map_value_at(const register_map &map, const map_field &f, uint32_t k
 // The bits of a field, in place.
 uint8_t map_field_mask(const map_field &f);
 
+// Whether word (length bytes) could be a name of a map: a letter or _,
+// then letters, digits and _, at most 31 characters, not one that reads
+// as a hexadecimal number.
+int map_could_name(const char *word, size_t length);
+
+// The name of the map nearest to word (length bytes), in any case, when it
+// is near enough to be what was meant: at most 2 edits (a character added,
+// left out or changed, or two neighbours swapped) and fewer than half of
+// word's characters; of names as near, the first in the map. nullptr when
+// none is: a register's, a field's of register r, a value's of field f.
+const map_register *map_register_nearest(const register_map &map, const char *word, size_t length);
+const map_field *map_field_nearest(const register_map &map, const map_register &r, const char *word,
+                                   size_t length);
+const char *map_value_nearest(const register_map &map, const map_field &f, const char *word,
+                              size_t length);
+
 // The most slots that a lookup in the map's index passes, by number or by
 // name: how well its registers spread (for tests and benchmarks).
 uint32_t map_longest_probe(const register_map &map);

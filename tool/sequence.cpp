@@ -55,7 +55,7 @@ static int refuse_standard_input(const char *file, uint32_t line, const char *co
     return refuse_line(file, line, words,
                        refusal{refusal_kind::word, 1, "file",
                                "is standard input, which no step of a sequence reads", nullptr,
-                               nullptr, 0});
+                               nullptr, 0, nullptr});
 }
 
 // A step of a sequence, read from the words of its line, with the set it
@@ -64,6 +64,10 @@ static int read_line_step(const char *const *words, int count, const char *file,
                           const register_map *map, step *s)
 {
     refusal why{};
+    // The tool's options have no place in a sequence; a word that could be
+    // taken for one is refused as on the command line after the span.
+    if (refuse_options(words, count, "on the command line, before the span", &why) != 0)
+        return refuse_line(file, line, words, why);
     int taken = read_step(words, count, map, s, &why);
     if (taken < 0)
         return refuse_line(file, line, words, why);
@@ -71,11 +75,11 @@ static int read_line_step(const char *const *words, int count, const char *file,
     if (taken < count)
         return refuse_line(file, line, words,
                            refusal{refusal_kind::extra, taken, nullptr, nullptr, nullptr,
-                                   operation_of(s->op).keyword, 0});
+                                   operation_of(s->op).keyword, 0, nullptr});
     if (s->op == operation::run)
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
-                                   nullptr, nullptr, 0});
+                                   nullptr, nullptr, 0, nullptr});
     // Standard input by its own name here; by any other, once the set is
     // open (/dev/stdin, the file it was redirected from).
     if (s->file != nullptr && text_same(s->file, "-"))

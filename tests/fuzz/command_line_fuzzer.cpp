@@ -140,12 +140,56 @@ int reference_durations(const char *const *argv, int at, int count, uint32_t *ms
     return 0;
 }
 
-// An option of the tool, which is refused anywhere after the span.
+// Whether text (length bytes) could be a name of a map: a letter or _,
+// then letters, digits and _, at most 31, not all of them hexadecimal.
+int reference_name(const char *text, size_t length)
+{
+    if (length == 0 || length > 31 ||
+        !(isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+        return 0;
+    size_t name = 0;
+    size_t hex = 0;
+    for (size_t i = 0; i < length; i++) {
+        auto c = static_cast<unsigned char>(text[i]);
+        name += isalnum(c) || c == '_' ? 1 : 0;
+        hex += isxdigit(c) ? 1 : 0;
+    }
+    return name == length && hex < length;
+}
+
+// REG.FIELD as a map would read it, given without one: a register's name,
+// or hexadecimal digits after an optional 0x, a dot, a field's name.
+int reference_field_without_map(const char *word)
+{
+    const char *dot = strrchr(word, '.');
+    if (dot == nullptr || !reference_name(dot + 1, strlen(dot + 1)))
+        return 0;
+    auto length = static_cast<size_t>(dot - word);
+    size_t digits = length > 2 && word[0] == '0' && (word[1] | 0x20) == 'x' ? 2 : 0;
+    return reference_name(word, length) ||
+           (digits < length && strspn(word + digits, "0123456789abcdefABCDEF") == length - digits);
+}
+
+// Where operands are missing, a word that likely made it so is named: a
+// duration given where one of the first hex hexadecimal operands goes
+// (from argv[4] on), or, for an operation that takes a field, REG.FIELD
+// given without a map; else the operand missing, at ac.
+int reference_missing(const char *const *argv, int ac, int hex, bool field = false)
+{
+    for (int i = 4; i < ac && i < 4 + hex; i++) {
+        uint32_t ms = 0;
+        if (reference_duration(argv[i], &ms) != 0 ||
+            (i == 4 && field && reference_field_without_map(argv[i])))
+            return i;
+    }
+    return ac;
+}
+
+// An option of the tool, or what may have been meant as one (any word
+// that begins with --), which is refused anywhere after the span.
 int reference_option(const char *arg)
 {
-    return strcmp(arg, "--map") == 0 || strncmp(arg, "--map=", 6) == 0 ||
-           strcmp(arg, "--dry-run") == 0 || strcmp(arg, "--decode") == 0 ||
-           strcmp(arg, "--help") == 0 || strcmp(arg, "--version") == 0;
+    return strncmp(arg, "--", 2) == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "/?") == 0;
 }
 
 // The first of argv[from..argc) that is an option of the tool, or 0.
@@ -162,19 +206,20 @@ const char sentinel[] = "untouched";
 const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
 
 // Reads argv as a run reads it, with the map (nullptr: none) in place of
-// the one that the options name: the record it forms, the refusal's word.
+// the one that the options name: the record it forms, the refusal's word,
+// and the first word it ignores.
 int read_words(int argc, const char *const *argv, const register_map *map, request_view *read,
-               int *refused)
+               int *refused, int *ignored = nullptr)
 {
     fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel, 7};
     step s{};
     s.file = sentinel;
-    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};
+    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options o{};
     int from = read_options(argc, argv, &o, &why);
     command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
                                                               : command::not_understood)
-                         : read_command_line(argc, argv, from, map, &request, &s, &why);
+                         : read_command_line(argc, argv, from, map, &request, &s, &why, ignored);
     *read = c == command::run || c == command::decode ? view_of(request, s) : untouched;
     *refused = why.word;
     return code_of(c, why);
@@ -185,7 +230,8 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
 {
     request_view req{};
     int refused_word = -1;
-    int result = read_words(argc, argv, nullptr, &req, &refused_word);
+    int ignored = -1;
+    int result = read_words(argc, argv, nullptr, &req, &refused_word, &ignored);
     if (read != nullptr)
         *read = req;
 
@@ -194,15 +240,15 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     int want = command_not_understood;
     int want_refused = -1;
     request_view want_req{};
-    // --map FILE (or --map=FILE) and --dry-run before the span, in any
-    // order: the rest is read from the span on, and refusals name
+    // --map FILE (or --map=FILE), --dry-run and --json before the span, in
+    // any order: the rest is read from the span on, and refusals name
     // arguments where they stand. A second map is refused.
     int base = 0;
     int map_missing = 0;
     int maps = 0;
     int second_map = 0;
     for (int i = 1; i < argc && !map_missing && !second_map; i++) {
-        if (strcmp(argv[i], "--dry-run") == 0) {
+        if (strcmp(argv[i], "--dry-run") == 0 || strcmp(argv[i], "--json") == 0) {
             base = i;
             continue;
         }
@@ -224,6 +270,9 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     int ac = argc - base;
     const char *keyword = ac >= 4 ? av[3] : "";
     uint32_t operand[3] = {0, 0, 0};
+    // The operands that the operation takes; the words after them are
+    // ignored.
+    int taken = 0;
     if (map_missing) {
         want = command_too_short;
         want_refused = argc;
@@ -232,8 +281,10 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     } else if (ac >= 2 && (strcmp(av[1], "--help") == 0 || strcmp(av[1], "-h") == 0 ||
                            strcmp(av[1], "/?") == 0)) {
         want = command_help;
+        taken = -2;
     } else if (ac >= 2 && strcmp(av[1], "--version") == 0) {
         want = command_version;
+        taken = -2;
     } else if (ac >= 2 && strcmp(av[1], "--decode") == 0) {
         want = ac < 4 ? command_too_short : command_not_understood; // no map to decode with
         want_refused = argc;
@@ -247,13 +298,15 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     } else if (!reference_decimal(av[2], &want_req.chan)) {
         want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
-        want_refused = ac < 5 ? ac : reference_operands(av, 1, operand);
+        want_refused = ac < 5 ? reference_missing(av, ac, 1) : reference_operands(av, 1, operand);
         want_req.op = op_read;
+        taken = 1;
         want_req.do_read = 1;
         want_req.read_reg = operand[0];
     } else if (strcmp(keyword, "-fe_reg_write") == 0) {
-        want_refused = ac < 6 ? ac : reference_operands(av, 2, operand);
+        want_refused = ac < 6 ? reference_missing(av, ac, 2) : reference_operands(av, 2, operand);
         want_req.op = op_write;
+        taken = 2;
         want_req.do_write = 1;
         want_req.write_reg = operand[0];
         want_req.write_value = operand[1];
@@ -264,17 +317,23 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
                       : strcmp(keyword, "-fe_reg_compare") == 0 ? op_compare
                                                                 : op_run;
         want_req.file = ac >= 5 ? av[4] : nullptr;
+        taken = 1;
     } else if (strcmp(keyword, "-fe_reg_verify") == 0) {
         operand[2] = 0xFF;
-        want_refused = ac < 6 ? ac : reference_operands(av, ac >= 7 ? 3 : 2, operand);
+        want_refused = ac < 6 ? reference_missing(av, ac, 3, true)
+                              : reference_operands(av, ac >= 7 ? 3 : 2, operand);
+        // cppcheck-suppress knownConditionTrueFalse ; reference_operands wrote the mask
         if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
             want_refused = 6; // a mask that checks no bit
         want_req.op = op_verify;
+        taken = ac >= 7 ? 3 : 2;
         want_req.reg = operand[0];
         want_req.value = operand[1];
         want_req.mask = operand[2];
     } else if (strcmp(keyword, "-fe_reg_dump") == 0 || strcmp(keyword, "-fe_reg_save") == 0) {
-        want_refused = ac < 5 ? ac : reference_operands(av, ac >= 6 ? 2 : 1, operand);
+        want_refused = ac < 5 ? reference_missing(av, ac, 2)
+                              : reference_operands(av, ac >= 6 ? 2 : 1, operand);
+        taken = ac >= 6 ? 2 : 1;
         uint32_t first = operand[0];
         uint32_t last = operand[1];
         if (ac < 6)
@@ -289,21 +348,25 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
             want_req.last = last;
         }
     } else if (strcmp(keyword, "-fe_reg_modify") == 0) {
-        want_refused = ac < 7 ? ac : reference_operands(av, 3, operand);
+        want_refused =
+            ac < 7 ? reference_missing(av, ac, 3, true) : reference_operands(av, 3, operand);
         want_req.op = op_modify;
+        taken = 3;
         want_req.reg = operand[0];
         want_req.value = operand[1];
         want_req.mask = operand[2];
     } else if (strcmp(keyword, "-fe_reg_wait") == 0) {
         operand[2] = 0xFF;
         uint32_t ms[2] = {0, 10};
-        want_refused = ac < 8 ? ac : reference_operands(av, 3, operand);
+        want_refused =
+            ac < 8 ? reference_missing(av, ac, 3, true) : reference_operands(av, 3, operand);
         if (want_refused == 0)
             want_refused = reference_durations(av, 7, ac >= 9 ? 2 : 1, ms);
         // cppcheck-suppress knownConditionTrueFalse ; reference_operands wrote the mask
         if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
             want_refused = 6; // a mask that checks no bit
         want_req.op = op_wait;
+        taken = ac >= 9 ? 5 : 4;
         want_req.reg = operand[0];
         want_req.value = operand[1];
         want_req.mask = operand[2];
@@ -311,7 +374,8 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         want_req.interval = ms[1];
     } else if (strcmp(keyword, "-fe_reg_watch") == 0) {
         uint32_t ms[2] = {0, 100};
-        want_refused = ac < 7 ? ac : reference_operands(av, 2, operand);
+        taken = ac >= 8 ? 4 : 3;
+        want_refused = ac < 7 ? reference_missing(av, ac, 2) : reference_operands(av, 2, operand);
         if (want_refused == 0)
             want_refused = reference_durations(av, 6, ac >= 8 ? 2 : 1, ms);
         if (want_refused == 0 && operand[1] < operand[0]) {
@@ -341,6 +405,11 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     if ((result == command_too_short || result == command_not_understood) &&
         refused_word != want_refused)
         fail("refusal names another argument than its references say", keyword);
+    // What follows the help, the version or the operands is ignored, and
+    // said to be.
+    if ((result == command_request || result == command_help || result == command_version) &&
+        ignored != base + 4 + taken)
+        fail("the words ignored begin elsewhere than its references say", keyword);
     if (result != command_request) {
         if (!same_request(req, untouched))
             fail("refused command line changed the request", nullptr);
@@ -425,7 +494,7 @@ void check_with_map(int argc, const char *const *argv)
     fe_reg_request = fe_reg_req{7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
     step s{};
     s.file = sentinel;
-    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};
+    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options o{};
     command c = read_command_words(argc, argv, &o, &s, &why);
     if (c == command::refused)
@@ -460,7 +529,7 @@ void check_with_map(int argc, const char *const *argv)
     }
     // The words after the options: span, channel, operation, operands.
     int at = 3;
-    while (at < argc && strcmp(argv[at], "--dry-run") == 0)
+    while (at < argc && (strcmp(argv[at], "--dry-run") == 0 || strcmp(argv[at], "--json") == 0))
         at++;
     if (result != command_request || at + 3 >= argc)
         return;

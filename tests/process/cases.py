@@ -116,6 +116,28 @@ def not_an_operation(arg):
     return refusal(f'"{arg}" is not an operation')
 
 
+def name_without_map(what, arg):
+    """A word that could be a register's name, given without a map."""
+    return refusal(f'{what} "{arg}" is not a hexadecimal number; a register\'s name needs --map MAP')
+
+
+def quoted(word):
+    """A word as a message quotes it: each byte that is a control byte, not
+    ASCII, a quote or a backslash as \\xHH."""
+    return '"' + "".join(chr(b) if 0x20 <= b < 0x7F and b not in b'"\\' else f"\\x{b:02X}"
+                         for b in word.encode("utf-8", "surrogateescape")) + '"'
+
+
+def ignored(after, *words):
+    """The line that names the words a command line ignores."""
+    return f"feregtool: ignored after {after}: {' '.join(quoted(w) for w in words)}\n".encode()
+
+
+def wider(value, where=""):
+    """The line that says a write's value is wider than the byte written."""
+    return f"feregtool: {where}value 0x{value:X} is wider than a byte: 0x{value & 0xFF:02X} is written\n".encode()
+
+
 def usage(name, args, err, out=NEW_USAGE):
     return Case(name, args, out=out, err=err, status=2, trace=[])
 
@@ -142,10 +164,10 @@ USAGE_CASES = [
     usage("blank register", ["1", "3", "-fe_reg_read", "   "], not_a_number("register", "   ")),
     usage("sign alone as register", ["1", "3", "-fe_reg_read", "-"], not_a_number("register", "-")),
     usage("plus alone as register", ["1", "3", "-fe_reg_read", "+"], not_a_number("register", "+")),
-    usage("register g", ["1", "3", "-fe_reg_read", "g"], not_a_number("register", "g")),
-    usage("register reg20", ["1", "3", "-fe_reg_read", "reg20"], not_a_number("register", "reg20")),
-    usage("register x1f", ["1", "3", "-fe_reg_read", "x1f"], not_a_number("register", "x1f")),
-    usage("write register zz", ["1", "3", "-fe_reg_write", "zz", "5"], not_a_number("register", "zz")),
+    usage("register g", ["1", "3", "-fe_reg_read", "g"], name_without_map("register", "g")),
+    usage("register reg20", ["1", "3", "-fe_reg_read", "reg20"], name_without_map("register", "reg20")),
+    usage("register x1f", ["1", "3", "-fe_reg_read", "x1f"], name_without_map("register", "x1f")),
+    usage("write register zz", ["1", "3", "-fe_reg_write", "zz", "5"], name_without_map("register", "zz")),
     usage("write value zz", ["1", "3", "-fe_reg_write", "20", "zz"], not_a_number("value", "zz")),
     usage("write value empty", ["1", "3", "-fe_reg_write", "20", ""], not_a_number("value", "")),
     usage("write value sign alone", ["1", "3", "-fe_reg_write", "20", "-"], not_a_number("value", "-")),
@@ -165,14 +187,14 @@ USAGE_CASES = [
     usage("empty channel", ["1", "", "-fe_reg_write", "1", "2"], not_a_number("channel", "")),
     usage("bad span is named before a bad register", ["x", "3", "-fe_reg_read", "g"], not_a_number("span", "x")),
     usage("dump keyword without register", ["1", "3", "-fe_reg_dump"], missing("first register", "-fe_reg_dump")),
-    usage("dump of register g", ["1", "3", "-fe_reg_dump", "g"], not_a_number("first register", "g")),
-    usage("dump to register zz", ["1", "3", "-fe_reg_dump", "20", "zz"], not_a_number("last register", "zz")),
+    usage("dump of register g", ["1", "3", "-fe_reg_dump", "g"], name_without_map("first register", "g")),
+    usage("dump to register zz", ["1", "3", "-fe_reg_dump", "20", "zz"], name_without_map("last register", "zz")),
     usage("dump to an empty register", ["1", "3", "-fe_reg_dump", "20", ""], not_a_number("last register", "")),
     # The range is judged only once every number is well formed.
     usage("backwards dump with a bad span", ["1x", "3", "-fe_reg_dump", "20", "10"], not_a_number("span", "1x")),
     usage("modify without mask", ["1", "3", "-fe_reg_modify", "20", "1"], missing("mask", "-fe_reg_modify")),
     usage("modify without value", ["1", "3", "-fe_reg_modify", "20"], missing("value", "-fe_reg_modify")),
-    usage("modify of register x", ["1", "3", "-fe_reg_modify", "x", "1", "1"], not_a_number("register", "x")),
+    usage("modify of register x", ["1", "3", "-fe_reg_modify", "x", "1", "1"], name_without_map("register", "x")),
     usage("modify with mask g", ["1", "3", "-fe_reg_modify", "20", "1", "g"], not_a_number("mask", "g")),
     usage("dump keyword in upper case", ["1", "3", "-FE_REG_DUMP", "0"], not_an_operation("-FE_REG_DUMP")),
     # An option of the tool after the span would be ignored with what it asks
@@ -181,7 +203,7 @@ USAGE_CASES = [
           refusal('"--version" is an option, which goes before the span')),
     # The usage line reaches a shared pipe before the line that says why.
     Case("usage before its reason on a shared pipe", ["1", "3", "-fe_reg_read", "g"], merged=True,
-         out=NEW_USAGE + not_a_number("register", "g"), status=2, trace=[]),
+         out=NEW_USAGE + name_without_map("register", "g"), status=2, trace=[]),
 ]
 
 READ_CASES = [
@@ -198,7 +220,7 @@ READ_CASES = [
     read_ok("register with many leading zeros", ["1", "3", "-fe_reg_read", "000000000000ffff"],
             1, 3, 0xFFFF),
     read_ok("arguments after the register ignored", ["1", "3", "-fe_reg_read", "1f", "zz", "-x"],
-            1, 3, 0x1F),
+            1, 3, 0x1F, err=ignored("-fe_reg_read reg", "zz", "-x")),
     read_ok("span with blanks and sign", [" +8 ", "31", "-fe_reg_read", "1"], 8, 31, 1),
     read_ok("channel 010 is decimal ten", ["1", "010", "-fe_reg_read", "1"], 1, 10, 1),
     read_ok("other channels are separate", ["1", "4", "-fe_reg_read", "1f"], 1, 4, 0x1F, 0,
@@ -216,20 +238,20 @@ READ_CASES = [
 
 WRITE_CASES = [
     Case("write echoes the whole value and writes its low byte", ["1", "3", "-fe_reg_write", "20", "1ff"],
-         out=write_line(0x20, 0x1FF),
+         out=write_line(0x20, 0x1FF), err=wider(0x1FF),
          trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xFF, 0), closed(1, 3)],
          after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0xFF))]),
     Case("small value echoed with two digits", ["1", "3", "-fe_reg_write", "20", "5"],
          out=write_line(0x20, 5),
          trace=[opened(1, 3), write_trace(1, 3, 0x20, 0x05, 0), closed(1, 3)]),
     Case("value -1 echoed whole", ["1", "3", "-fe_reg_write", "0x20", "-1"],
-         out=write_line(0x20, 0xFFFFFFFF),
+         out=write_line(0x20, 0xFFFFFFFF), err=wider(0xFFFFFFFF),
          trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xFF, 0), closed(1, 3)]),
     Case("value beyond 32 bits saturates", ["1", "3", "-fe_reg_write", "20", "1234567890"],
-         out=write_line(0x20, 0xFFFFFFFF),
+         out=write_line(0x20, 0xFFFFFFFF), err=wider(0xFFFFFFFF),
          trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xFF, 0), closed(1, 3)]),
     Case("arguments after the value ignored", ["8", "31", "-fe_reg_write", "ffff", "a5", "zz"],
-         out=write_line(0xFFFF, 0xA5),
+         out=write_line(0xFFFF, 0xA5), err=ignored("-fe_reg_write reg value", "zz"),
          trace=[opened(8, 31), write_trace(8, 31, 0xFFFF, 0xA5, 0), closed(8, 31)],
          after=[(["8", "31", "-fe_reg_read", "ffff"], read_line(0xFFFF, 0xA5)),
                 (["8", "31", "-fe_reg_read", "fffe"], read_line(0xFFFE, 0))]),
@@ -576,7 +598,9 @@ def help_text(runner, work):
     first = None
     for args in (["--help"], ["-h"], ["/?"], ["--help", "1", "-fe_reg_read", "1f"]):
         out, err, status = runner.run(args, env)
-        if (err, status) != (b"", 0):
+        # Words after the help are ignored, and said to be.
+        want_err = runner.expected_text(ignored(args[0], *args[1:]) if args[1:] else b"")
+        if (err, status) != (want_err, 0):
             problems.append(f"{args}: {err!r} status {status}")
         first = out if first is None else first
         if out != first:
@@ -654,7 +678,8 @@ HELP_CASES = [
     Case("version", ["--version"], out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(),
          trace=[]),
     Case("version with more arguments", ["--version", "3", "-fe_reg_read", "1f"],
-         out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(), trace=[]),
+         out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(),
+         err=ignored("--version", "3", "-fe_reg_read", "1f"), trace=[]),
     Case("help is taken only as argument one", ["1", "--help"], out=USAGE, err=missing("operation"),
          status=2, trace=[]),
     Case("help in upper case is not help", ["--HELP"], out=USAGE, err=missing("channel"), status=2, trace=[]),

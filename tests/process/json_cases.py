@@ -2,7 +2,7 @@
 of result; every other case runs once more with --json as well (see
 json_check), which compares what the objects say with the text."""
 
-from cases import (Case, closed, open_refused, opened, read_trace, refusal, usage, write_trace)
+from cases import (Case, closed, open_refused, opened, read_trace, refusal, usage, wider, write_trace)
 from map_cases import FE_MAP, MAP
 
 STATUS_82 = [["1", "3", "-fe_reg_write", "1f", "82"]]
@@ -26,7 +26,7 @@ JSON_CASES = [
            before=STATUS_82,
            out=lines('{"type":"read","reg":31,"data":130,"name":"LINE_STATUS","fields":{"LOS":1,"AIS":0,"CODE":"b8zs"}}')),
     Case("a write: the value as given, the byte written", ["--json", "1", "3", "-fe_reg_write", "20", "1ff"],
-         out=lines('{"type":"write","reg":32,"value":511,"data":255}'),
+         out=lines('{"type":"write","reg":32,"value":511,"data":255}'), err=wider(0x1FF),
          trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xFF, 0), closed(1, 3)]),
     Case("a read that failed: its object holds the library's status", ["--json", "1", "3", "-fe_reg_read", "1f"],
          env={"VELKARO_SIM_READ_STATUS": "-5"}, out=lines('{"type":"read","reg":31,"error":-5}'),
@@ -91,7 +91,8 @@ JSON_CASES = [
     Case("a command line refused, with --json", ["--json", "1", "3", "-fe_reg_read", "g"],
          out=lines('{"type":"refused"}'),
          err=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n"
-         + refusal('register "g" is not a hexadecimal number'), status=2, trace=[]),
+         + refusal('register "g" is not a hexadecimal number; a register\'s name needs --map MAP'), status=2,
+         trace=[]),
 ]
 
 GROUPS = {"json": JSON_CASES}

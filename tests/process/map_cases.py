@@ -3,8 +3,8 @@ register and decode its fields. The map is the example map of the tree."""
 
 import os
 
-from cases import (Case, VERSION, closed, dump_table, card, missing, opened, read_line, read_trace, refusal,
-                   saved_set, set_refused, usage, write_line, write_trace)
+from cases import (Case, VERSION, closed, dump_table, card, ignored, missing, opened, read_line, read_trace,
+                   refusal, saved_set, set_refused, usage, wider, write_line, write_trace)
 
 with open(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "fe.map"), "rb") as f:
     FE_MAP = f.read()
@@ -80,7 +80,7 @@ MAP_CASES = [
          before=EQ_LONG, out=read_line(0x20, 0x12) + fields("EQ_CTRL LOOP=1 EQ=long")),
     on_map("write decodes the byte written, before the write", ["1", "3", "-fe_reg_write", "eq_ctrl", "1f1"],
            merged=True, env={"VELKARO_SIM_WRITE_STATUS": "-5"},
-           out=write_line(0x20, 0x1F1) + fields("EQ_CTRL LOOP=1 EQ=medium")
+           out=wider(0x1F1) + write_line(0x20, 0x1F1) + fields("EQ_CTRL LOOP=1 EQ=medium")
                + b"Error, velkaro_fe_reg_write failed -5\n", status=1,
            trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xF1, -5), closed(1, 3)]),
     on_map("modify of one field by its value name", ["1", "3", "-fe_reg_modify", "EQ_CTRL.EQ", "LONG"],
@@ -140,11 +140,13 @@ MAP_CASES = [
                                                                           b"-fe_reg_read/-fe_reg_write value \n"),
     usage("--map= without its file", ["--map=", "1", "3", "-fe_reg_read", "1f"], missing("file", "--map"),
           out=b"Usage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n"),
-    usage("a name without a map is refused as before", ["1", "3", "-fe_reg_read", "LINE_STATUS"],
-          refusal('register "LINE_STATUS" is not a hexadecimal number')),
+    usage("a name without a map is refused, pointing to --map", ["1", "3", "-fe_reg_read", "LINE_STATUS"],
+          refusal('register "LINE_STATUS" is not a hexadecimal number; a register\'s name needs --map MAP')),
     on_map("a name that the map lacks", ["1", "3", "-fe_reg_read", "LIN_STATUS"],
            out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
-           err=not_named("register", "LIN_STATUS"), status=2, trace=[]),
+           err=not_named("register", "LIN_STATUS",
+                         "is neither a hexadecimal number nor a register of fe.map; did you mean LINE_STATUS?"),
+           status=2, trace=[]),
     on_map("a last register that the map lacks", ["1", "3", "-fe_reg_dump", "1f", "EQ"],
            out=b"\nUsage: feregtool  span chan -fe_reg_read/-fe_reg_write value \n",
            err=not_named("last register", "EQ"), status=2, trace=[]),
@@ -184,8 +186,9 @@ MAP_CASES = [
           ("--decode after the span", MAP + ["1", "3", "-fe_reg_load", "x.set", "--decode"], "--decode"),
           ("--help after the operands", ["1", "3", "-fe_reg_write", "20", "1", "--help"], "--help"),
           ("--version after the operands", ["1", "3", "-fe_reg_read", "20", "--version"], "--version"))],
-    on_map("other words after the operands are ignored, as always", ["1", "3", "-fe_reg_read", "20", "-x", "--maps"],
-           out=read_line(0x20, 0) + fields("EQ_CTRL LOOP=0 EQ=short")),
+    on_map("other words after the operands are ignored, as always, and said to be",
+           ["1", "3", "-fe_reg_read", "20", "-x", "-map"],
+           out=read_line(0x20, 0) + fields("EQ_CTRL LOOP=0 EQ=short"), err=ignored("-fe_reg_read reg", "-x", "-map")),
     # A map that cannot be used stops the run before anything else.
     map_refused("a map that is not there", ["1", "3", "-fe_reg_read", "1f"], "No such file or directory",
                 file="nowhere.map"),

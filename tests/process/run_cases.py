@@ -33,11 +33,12 @@ import sequence_cases
 import set_refusal_cases
 import terminal_cases
 import time_cases
+import word_cases
 
 GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
           **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS,
           **terminal_cases.GROUPS, **json_cases.GROUPS, **door_cases.GROUPS,
-          **file_cases.GROUPS}
+          **file_cases.GROUPS, **word_cases.GROUPS}
 
 
 class Runner:
@@ -86,10 +87,13 @@ class Runner:
         feregtool-sim is kept apart, so that it fails its case."""
         if self.name == b"feregtool":
             return text
-        # A message's prefix, the version line, the pointer to the help.
+        # A message's prefix, the version line, the pointer to the help, the
+        # word that is no option of the command.
         text = re.sub(rb"(?m)^feregtool(: | (?=[0-9]))", rb"NAMED feregtool\1", text)
         text = text.replace(b"see feregtool --help", b"see NAMED feregtool --help")
+        text = text.replace(b"an option of feregtool;", b"an option of NAMED feregtool;")
         text = re.sub(rb"(?m)^" + re.escape(self.name) + rb"(: | (?=[0-9]))", rb"feregtool\1", text)
+        text = text.replace(b"an option of " + self.name + b";", b"an option of feregtool;")
         return text.replace(b"see " + self.name + b" --help", b"see feregtool --help")
 
     def remove_shared_copy(self):

@@ -7,7 +7,7 @@ import re
 import signal
 
 from cases import (Case, OPEN_FAILED, VERSION, card, closed, dump_table, lost, missing, open_refused, opened,
-                   read_line, read_trace, refusal, set_refused, trace_lines, usage, write_line, write_trace)
+                   read_line, read_trace, refusal, set_refused, trace_lines, usage, wider, write_line, write_trace)
 from map_cases import FE_MAP, MAP, fields
 from time_cases import setup, wait_for_reads
 
@@ -212,7 +212,7 @@ SEQUENCE_CASES += [
     refused_seq("a word more than the operation takes", b"-fe_reg_write 20 1 zz\n",
                 '"zz" is more than -fe_reg_write takes', 1),
     refused_seq("an option on a line", b"-fe_reg_write 31 55 --map fe.map\n",
-                '"--map" is more than -fe_reg_write takes', 1),
+                '"--map" is an option, which goes on the command line, before the span', 1),
     refused_seq("an operation that is not one", b"-fe_reg_rd 1f\n", '"-fe_reg_rd" is not an operation', 1),
     refused_seq("a sequence in a sequence", b"-fe_reg_run other.seq\n", '"-fe_reg_run" cannot stand in a sequence', 1),
     refused_seq("a set from standard input", b"-fe_reg_load -\n",
@@ -253,7 +253,7 @@ def plan(step, keyword, operands, line=None):
 # no library call at all, not even the open.
 DRY_RUN_CASES = [
     Case(f"a dry run of {args[2]}", ["--dry-run"] + args, out=want, trace=[],
-         files={"lab.set": b"20 1\n21 2 0f\n"})
+         files={"lab.set": b"20 1\n21 2 0f\n"}, err=wider(0x1FF) if args[2] == "-fe_reg_write" else b"")
     for args, want in (
         (["1", "3", "-fe_reg_read", "1f"], plan(1, "-fe_reg_read", "Reg=0x001F")),
         (["1", "3", "-fe_reg_write", "20", "1ff"], plan(1, "-fe_reg_write", "Reg=0x0020 Value=FF")),
@@ -282,7 +282,7 @@ DRY_RUN_CASES = [
         files={"fe.map": FE_MAP}, err=refused_at(1, "ERROR_COUNT (0x0031) is read-only in fe.map"), status=2,
         trace=[]),
     usage("a dry run of a command line not understood", ["--dry-run", "1", "3", "-fe_reg_read", "g"],
-          refusal('register "g" is not a hexadecimal number')),
+          refusal('register "g" is not a hexadecimal number; a register\'s name needs --map MAP')),
     usage("--dry-run after the span", ["1", "3", "-fe_reg_write", "20", "1", "--dry-run"],
           refusal('"--dry-run" is an option, which goes before the span')),
     Case("a dry run to a full device", ["--dry-run", "1", "3", "-fe_reg_read", "1f"], stdout="full",

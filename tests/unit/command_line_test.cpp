@@ -21,6 +21,7 @@ struct Outcome {
     int code;
     request_view request;
     Refusal refusal;
+    int ignored; // the first argument the command ignores, argc for none
 };
 
 // Sentinels show whether the outputs were touched.
@@ -32,23 +33,25 @@ const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 
 Outcome classify(std::vector<const char *> args, const register_map *map = nullptr)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, {-1, nullptr}};
+    Outcome o{-1, untouched, {-1, nullptr}, -1};
     int argc = static_cast<int>(args.size());
     fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7};
     step s{};
     s.file = sentinel_file;
-    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0};
+    refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options opts{};
     int from = read_options(argc, args.data(), &opts, &why);
-    command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
-                                                              : command::not_understood)
-                         : read_command_line(argc, args.data(), from, map, &request, &s, &why);
+    command c =
+        from < 0
+            ? (why.kind == refusal_kind::missing ? command::too_short : command::not_understood)
+            : read_command_line(argc, args.data(), from, map, &request, &s, &why, &o.ignored);
     o.code = code_of(c, why);
     if (c == command::run || c == command::decode)
         o.request = view_of(request, s);
     if (c == command::too_short || c == command::not_understood)
         o.refusal = Refusal{why.word, why.kind == refusal_kind::not_operation ? "operation"
                                       : why.kind == refusal_kind::option      ? "option"
+                                      : why.kind == refusal_kind::not_option  ? "not an option"
                                                                               : why.expected};
     return o;
 }
@@ -321,6 +324,63 @@ TEST(ReadCommandLine, HelpAndVersionOnlyAsArgumentOne)
     for (const auto &c : cases) {
         Outcome o = classify(c.args);
         EXPECT_EQ(o.code, c.code) << c.args[0];
+        EXPECT_TRUE(same_request(o.request, untouched));
+    }
+}
+
+// The words after the operands, the help or the version are ignored: the
+// first of them, as argv counts it; argc (here the words and the program's
+// name) when there is none.
+TEST(ReadCommandLine, TellsWhichWordsItIgnores)
+{
+    const struct {
+        std::vector<const char *> args;
+        int ignored;
+    } cases[] = {
+        {{"1", "3", "-fe_reg_read", "1f"}, 5},
+        {{"1", "3", "-fe_reg_read", "1f", "zz"}, 5},
+        {{"1", "3", "-fe_reg_write", "20", "1", "0f", "x"}, 6},
+        {{"1", "3", "-fe_reg_dump", "20"}, 5},
+        {{"1", "3", "-fe_reg_dump", "20", "30", "40"}, 6},
+        {{"1", "3", "-fe_reg_verify", "20", "1", "3", "x"}, 7},
+        {{"1", "3", "-fe_reg_wait", "20", "1", "3", "5s", "1ms", "x"}, 9},
+        {{"1", "3", "-fe_reg_run", "a.seq", "x"}, 5},
+        {{"--dry-run", "1", "3", "-fe_reg_read", "1f", "x"}, 6},
+        {{"--help", "x"}, 2},
+        {{"--version"}, 2},
+        {{"-h", "1", "3"}, 2},
+    };
+    for (const auto &c : cases) {
+        Outcome o = classify(c.args);
+        EXPECT_EQ(o.ignored, c.ignored) << c.args.back();
+    }
+}
+
+// After the span, a word that begins with --, and -h and /?, is refused
+// wherever it stands: an option of the tool, or what was likely meant as
+// one; the first of them is named.
+TEST(ReadCommandLine, RefusesOptionsAfterTheSpan)
+{
+    const NamedRefusal cases[] = {
+        {{"1", "3", "-fe_reg_read", "1f", "-h"}, command_not_understood, 5, "option"},
+        {{"1", "3", "-fe_reg_read", "1f", "/?"}, command_not_understood, 5, "option"},
+        {{"1", "3", "-fe_reg_read", "1f", "--json"}, command_not_understood, 5, "option"},
+        {{"1", "3", "-fe_reg_read", "1f", "--map=x"}, command_not_understood, 5, "option"},
+        {{"1", "3", "-fe_reg_read", "1f", "--json=1"}, command_not_understood, 5, "not an option"},
+        {{"1", "3", "-fe_reg_read", "1f", "--"}, command_not_understood, 5, "not an option"},
+        {{"1", "3", "-fe_reg_read", "1f", "x", "--frob", "-h"},
+         command_not_understood,
+         6,
+         "not an option"},
+        {{"1", "--frob", "-fe_reg_read", "1f"}, command_not_understood, 2, "not an option"},
+        {{"1", "3", "-fe_reg_compare", "--x.set"}, command_not_understood, 4, "not an option"},
+        {{"1x", "3", "-fe_reg_read", "--frob"}, command_not_understood, 1, "span"},
+    };
+    for (const auto &c : cases) {
+        Outcome o = classify(c.args);
+        EXPECT_EQ(o.code, c.code) << c.args.back();
+        EXPECT_EQ(o.refusal.argument, c.argument) << c.args.back();
+        EXPECT_STREQ(o.refusal.expected, c.expected) << c.args.back();
         EXPECT_TRUE(same_request(o.request, untouched));
     }
 }

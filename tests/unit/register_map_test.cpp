@@ -409,4 +409,70 @@ TEST(ReadRegisterMap, HoldsAllItsValueNames)
     EXPECT_STREQ(error.why, "more than 131072 value names");
 }
 
+// A name the map lacks: the map's nearest, when it is near enough to have
+// been meant, and the first of the map's as near.
+TEST(NearestName, OffersTheMapsNearestNameOnlyWhenItIsNear)
+{
+    const char *text = "0x10 LINE_STATUS\n"
+                       "    LOOP[4]\n"
+                       "    EQ[1:0] 0=short 1=medium 2=long 3=lng\n"
+                       "0x11 ABCD_2\n"
+                       "0x12 ABCD_1\n"
+                       "0x13 X\n"
+                       "0x14 _123456789012345678901234567890\n";
+    text_error error{};
+    ASSERT_EQ(read_text(text, &error), 0) << error.line << ": " << error.why;
+    const struct {
+        const char *word;
+        const char *nearest; // nullptr: none
+    } cases[] = {
+        {"LINE_STATUS", "LINE_STATUS"},  // the name itself
+        {"line_statis", "LINE_STATUS"},  // a character changed, in any case
+        {"LINE_STATU", "LINE_STATUS"},   // left out
+        {"LINE__STATUS", "LINE_STATUS"}, // added
+        {"LNIE_STAUTS", "LINE_STATUS"},  // two pairs of neighbours swapped
+        {"LINE_STAT", "LINE_STATUS"},    // two edits
+        {"LINE_STA", nullptr},           // three
+        {"INE_STATU", "LINE_STATUS"},    // one left out at each end
+        {"ABCD_3", "ABCD_2"},            // as near as ABCD_1, first in the map
+        {"Y", nullptr},                  // one edit, but the whole word
+        {"YY", nullptr},                 // X in two edits: as many as the word
+        {"", nullptr},
+        {"_12345678901234567890123456789", "_123456789012345678901234567890"},
+        {"_12345678901234567890123456789012", "_123456789012345678901234567890"},
+        {"_123456789012345678901234567890123", nullptr}, // three longer
+        {"_01234567890123456789012345678901234567890123456789", nullptr},
+    };
+    for (const auto &c : cases) {
+        const map_register *r = map_register_nearest(map, c.word, strlen(c.word));
+        if (c.nearest == nullptr)
+            EXPECT_EQ(r, nullptr) << c.word << ": " << map_text(map, r->name);
+        else if (r == nullptr)
+            ADD_FAILURE() << c.word << ": none";
+        else
+            EXPECT_STREQ(map_text(map, r->name), c.nearest) << c.word;
+    }
+    const map_register &line = *map_register_at(map, 0x10);
+    const map_field *near = map_field_nearest(map, line, "lopo", 4);
+    ASSERT_NE(near, nullptr);
+    EXPECT_STREQ(map_text(map, near->name), "LOOP");
+    EXPECT_EQ(map_field_nearest(map, line, "EX", 2), nullptr);
+    const map_field &eq = map_fields(map, line)[1];
+    EXPECT_STREQ(map_value_nearest(map, eq, "LONF", 4), "long");
+    EXPECT_STREQ(map_value_nearest(map, eq, "shrot", 5), "short");
+    EXPECT_STREQ(map_value_nearest(map, eq, "lnog", 4), "long"); // as near as lng, before it
+    EXPECT_EQ(map_value_nearest(map, eq, "medi", 4), nullptr);
+    EXPECT_EQ(map_value_nearest(map, map_fields(map, line)[0], "long", 4), nullptr);
+}
+
+TEST(NearestName, TellsWhatCouldBeAName)
+{
+    for (const char *word :
+         {"LINE_STATUS", "_", "g", "zz", "reg20", "x1f", "ADDX", "_123456789012345678901234567890"})
+        EXPECT_TRUE(map_could_name(word, strlen(word))) << word;
+    for (const char *word : {"", "ADD", "face", "1f", "4O", "2x", "LINE-STATUS", "EQ_CTRL.EQ",
+                             "a b", "_1234567890123456789012345678901"})
+        EXPECT_FALSE(map_could_name(word, strlen(word))) << word;
+}
+
 } // namespace
