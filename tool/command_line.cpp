@@ -126,6 +126,12 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     // Every number is checked, in the order given, before the range it
     // makes is judged: a typing mistake is reported as one.
     fe_reg_req req{};
+    // A word that begins with -- where the span goes was meant as an
+    // option, and is not one.
+    if (text_begins(arg[1], "--")) {
+        *why = refusal{refusal_kind::not_option, from, nullptr, "", nullptr, nullptr, 0, nullptr};
+        return command::not_understood;
+    }
     if (!decimal_number(arg[1], &req.span)) {
         refuse(why, from, "span");
         why->decimal = 1;

@@ -48,8 +48,10 @@ void print_refusal(const char *const *words, const refusal &r)
         return;
     case refusal_kind::not_option:
         print_quoted(words[r.word]);
-        fprintf(stderr, " is not an option of " FEREGTOOL_NAME "; options go %s",
-                r.why != nullptr ? r.why : "before the span");
+        fputs(" is not an option of " FEREGTOOL_NAME, stderr);
+        // Where the span goes, it stands where options do.
+        if (r.why == nullptr || r.why[0] != '\0')
+            fprintf(stderr, "; options go %s", r.why != nullptr ? r.why : "before the span");
         return;
     case refusal_kind::word:
         break;

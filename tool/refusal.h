@@ -10,6 +10,7 @@ enum class refusal_kind : uint8_t {
     not_operation,   // a word is not an operation's keyword: word
     option,          // an option of the tool stands after the span: word, why
     not_option,      // a word that begins with -- and is no option of the tool: word, why
+                     // (where options go; "" where the span goes, where they do)
     missing,         // an operand or an argument is missing: expected, keyword
     extra,           // a word after the operands, where none may stand: word, keyword
     range_backwards, // a range's last register is below its first: keyword

@@ -17,7 +17,7 @@ def is_option(word, where="before the span"):
 
 
 def not_option(word, where="before the span"):
-    return f"{quoted(word)} is not an option of feregtool; options go {where}"
+    return f"{quoted(word)} is not an option of feregtool" + (f"; options go {where}" if where else "")
 
 
 def json_refused(why):
@@ -39,6 +39,8 @@ OPTION_CASES = [
     *[usage(f"{word!r} after the operands", WRITE_20_5 + [word], refusal(not_option(word)))
       for word in ("--dry-run=1", "--json=1", "--frob", "--", "--maps", "--Json", "--fr\x1bob\"\\")],
     # The first such word is named, wherever it stands after the span.
+    usage("in the span's place, where options go", ["--frob", "1", "3", "-fe_reg_read", "1f"],
+          refusal(not_option("--frob", None))),
     usage("in the channel's place", ["1", "--frob", "-fe_reg_read", "1f"], refusal(not_option("--frob"))),
     usage("in the operation's place", ["1", "3", "--json=1", "-fe_reg_read", "1f"], refusal(not_option("--json=1"))),
     usage("in a register's place", ["1", "3", "-fe_reg_read", "--1f"], refusal(not_option("--1f"))),
@@ -230,7 +232,7 @@ BLAME_CASES = [
 # being read.
 JSON_CASES = [
     Case("after an option that is none", ["--frob", "--json", "1", "3", "-fe_reg_read", "1f"],
-         **json_refused('span "--frob" is not a decimal number')),
+         **json_refused(not_option("--frob", None))),
     Case("after a second map", ["--map", "a.map", "--map", "b.map", "--json", "1", "3", "-fe_reg_read", "1f"],
          **json_refused('"--map" is given twice; a run has one map')),
     Case("after a map whose file is missing", ["--map=", "--json", "1", "3", "-fe_reg_read", "1f"],
@@ -240,14 +242,14 @@ JSON_CASES = [
          out=b'{"type":"refused"}\n', err=b"feregtool: none.map: No such file or directory\n", status=2, trace=[]),
     Case("after an option that is none, with an option after the span", ["--frob", "--json", "1", "3", "-fe_reg_read",
                                                                           "1f", "--dry-run"],
-         **json_refused('span "--frob" is not a decimal number')),
+         **json_refused(not_option("--frob", None))),
     # --map's file is not an option, whatever it is called: the map is
     # refused in text.
     Case("as the file of --map", ["--map", "--json", "1", "3", "-fe_reg_read", "1f"],
          err=b"feregtool: --json: No such file or directory\n", status=2, trace=[]),
     # After the span it is refused in text, as any option there.
     usage("after the span", ["--frob", "1", "3", "-fe_reg_read", "1f", "--json"],
-          refusal('span "--frob" is not a decimal number')),
+          refusal(not_option("--frob", None))),
     usage("after the span's word", ["1", "--json", "3", "-fe_reg_read", "1f"], refusal(is_option("--json"))),
     # A command line accepted reports as ever.
     Case("version, whatever follows", ["--version", "--json"],
