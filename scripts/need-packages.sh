@@ -33,7 +33,7 @@ tool_packages=(cmake g++ ninja-build)
 # What every build of the tool and its tests needs; scripts/test adds what
 # each cross target needs.
 base_packages=(cmake g++ ninja-build make googletest python3 python3-jsonschema binutils valgrind mandoc
-    man-db lintian strace tmux)
+    man-db lintian strace tmux jq)
 
 # What the sanitizer build, its fuzzer and the static analysis need.
 analysis_packages=(clang libclang-rt-14-dev clang-tidy cppcheck)

@@ -42,6 +42,6 @@ for quoted in "a range as ‘First=’ and ‘Last=’, a file" \
     check "quotes: $quoted" "$(grep -cF -- "$quoted" <<<"$flat")" 1
 done
 
-example="\$ $command --map fe.map 1 3 -fe_reg_watch 1f 30 3600s | tee alarms.log"
+example="\$ $command 1 3 -fe_reg_wait 40 01 01 1s 2>/dev/null || echo \"no sync\""
 check "one line: $example" "$(grep -cxE " +$(sed 's/[$.|]/\\&/g' <<<"$example")" <<<"$text")" 1
 check_summary

@@ -59,7 +59,8 @@ without_tools=(-DCMAKE_C_COMPILER="$4" -DCMAKE_CXX_COMPILER="$5" -DCMAKE_MAKE_PR
     -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DFEREGTOOL_CHECK_NEWCOMER_BUILD=OFF)
 
 check "configure without test tools" "$cmake" -S "$src" -B "$scratch/build" "${without_tools[@]}"
-says "Leaving out the process-level tests and the Windows resource check: python3 not found"
+says "Leaving out the process-level tests, the examples of the README and the manual, and the Windows resource check: python3 not found"
+says "Leaving out the examples of the README and the manual (readme.examples, man.examples, man.examples.sim): jq not found"
 says "Leaving out the manual page check: mandoc not found"
 says "Leaving out the valgrind runs: valgrind not found"
 says "Leaving out the package check by lintian (package.lintian): lintian not found"
