@@ -29,18 +29,29 @@ void sleep_ms(uint32_t ms)
     }
 }
 
-void catch_interrupt()
+// A signal that the run was started ignoring (nohup, a shell's background
+// job) stays ignored: whoever started it asked that it not stop the run.
+static void catch_one(int signal_number)
 {
+    struct sigaction before {
+    };
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+        return;
     struct sigaction action {
     };
     action.sa_handler = note_stop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void catch_interrupt()
+{
+    catch_one(SIGINT);
+    catch_one(SIGTERM);
     // The terminal closed: the run ends as interrupted, its summary and
     // the close made all the same.
-    sigaction(SIGHUP, &action, nullptr);
+    catch_one(SIGHUP);
 }
 
 int interrupted()

@@ -268,7 +268,7 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
             return command::refused;
     } else {
         fe_reg_request.sequence = nullptr;
-        if (read_step_files(&first, text_place{}) != 0)
+        if (read_step_files(&first, text_place{nullptr, 0, -1}) != 0)
             return command::refused;
         fe_reg_run.count = 1;
         fe_reg_run.steps[0] = first;

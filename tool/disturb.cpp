@@ -90,9 +90,9 @@ static int refuse_load(const register_set &set, const char *file, const text_pla
         // too, which its load passes over; a set written by hand names
         // them on purpose.
         if (has(e.reg, map_ro) && !set.saved)
-            return refuse(e.reg, named_at, {file, e.line}, "read-only");
+            return refuse(e.reg, named_at, {file, e.line, -1}, "read-only");
         if (e.mask != 0xFF && read_clears(e.reg))
-            return refuse(e.reg, named_at, {file, e.line}, "read-clear",
+            return refuse(e.reg, named_at, {file, e.line, -1}, "read-clear",
                           ": a masked line would read it");
     }
     return 0;

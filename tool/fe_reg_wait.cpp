@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "disturb.h"
 #include "fe_reg.h"
+#include "operations.h"
 #include "output.h"
 #include "report.h"
 
@@ -28,6 +29,9 @@ int perform_wait(const step &s)
         // bits were not seen, and the last read is what the wait shows.
         if (door == exit_differs && reads > 0)
             report->waited(reg, data, value, mask, waited, 0, clears && data != 0);
+        // Interrupted before its first read, it has no read to show.
+        if (door == exit_differs && reads == 0)
+            report->interrupted(operation_of(s.op).keyword, reg, 0, 1);
         if (door != exit_done)
             return door;
         reads++;

@@ -40,25 +40,24 @@ static int sweep_again(sweep *seen, uint64_t start, uint32_t *changes, int32_t *
 int perform_watch(const step &s)
 {
     const uint32_t first = s.reg;
-    const uint32_t last = s.last;
     const uint32_t duration = s.duration;
     const uint32_t interval = s.interval;
     static sweep seen;
     seen.first = first;
-    seen.last = last;
+    seen.last = s.last;
     uint64_t start = clock_ms();
     int32_t failure = 0;
     int door = sweep_read(&seen, &failure);
     if (door == exit_failed)
         return exit_failed;
-    uint32_t sweeps = 0;
+    uint32_t sweeps = door == exit_done ? 1 : 0;
+    // Cut short, the first sweep is shown as far as it went, and counts
+    // only the registers it reached.
+    uint32_t registers = seen.empty ? 0 : seen.last - first + 1;
     if (!seen.empty)
         report->watch_start(seen);
-    if (door == exit_done) {
-        sweeps = 1;
-        if (failure != 0)
-            say_read_failed(failure);
-    }
+    if (failure != 0)
+        say_read_failed(failure);
     output_flush();
     uint32_t changes = 0;
     // An interruption ends the watch as its duration does: the sweep under
@@ -81,6 +80,6 @@ int perform_watch(const step &s)
     }
     if (door == exit_failed || output_lost())
         return exit_failed;
-    report->watched(last - first + 1, sweeps, changes);
+    report->watched(registers, sweeps, changes);
     return failure != 0 ? exit_failed : exit_done;
 }

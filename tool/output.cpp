@@ -104,6 +104,13 @@ int output_unread()
     return first_error != 0;
 }
 
+int output_unwritable()
+{
+    if (first_error == 0)
+        first_error = stream_probe();
+    return first_error != 0;
+}
+
 int output_finish(int status)
 {
     int error = output_flush();

@@ -40,6 +40,11 @@ int output_lost();
 // otherwise learn until its end.
 int output_unread();
 
+// As output_unread(), and also when a write to standard output would fail
+// at once (a stream closed, a full device): asked before a write whose
+// line is printed only after it, with the write's status (JSON).
+int output_unwritable();
+
 // Flushes standard output for the last time; if anything on it was lost,
 // says so on standard error. Returns the exit status to end with: status,
 // or 1 where output was lost, unless status is 2 (refused).

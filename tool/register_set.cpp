@@ -256,19 +256,40 @@ int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
     return 0;
 }
 
+// What a step of a sequence may not read as its set, open as fd or not
+// yet open (-1): standard input, which is the sequence's own or another
+// program's, and the sequence itself (a step that read either would take
+// what follows in it), or a terminal; 0 for none.
+static int not_for_a_step(const char *file, int fd, const text_place &named_at)
+{
+    if (fd < 0) {
+        // Asked before the open: a FIFO that is either would wait for ever.
+        if (text_names_open_file(file, 0))
+            return set_is_standard_input;
+        return named_at.fd >= 0 && text_names_open_file(file, named_at.fd) ? set_is_sequence : 0;
+    }
+    if (text_is_standard_input(fd))
+        return set_is_standard_input;
+    if (named_at.fd >= 0 && text_same_file(fd, named_at.fd))
+        return set_is_sequence;
+    return text_is_terminal(fd) ? set_is_terminal : 0;
+}
+
 int load_register_set(const char *file, register_set *set, const text_place &named_at)
 {
+    int refused = named_at.file != nullptr ? not_for_a_step(file, -1, named_at) : 0;
+    if (refused != 0)
+        return refused;
     text_error error{};
     int fd = text_open(file, &error);
     if (fd < 0) {
         text_report(file, error, named_at);
         return -1;
     }
-    // Standard input is the sequence's own, or another program's: a step
-    // that read it would take what follows (the rest of the sequence).
-    if (named_at.file != nullptr && text_is_standard_input(fd)) {
+    refused = named_at.file != nullptr ? not_for_a_step(file, fd, named_at) : 0;
+    if (refused != 0) {
         text_close(fd);
-        return set_is_standard_input;
+        return refused;
     }
     int read = read_register_set(nullptr, fd, set, &error);
     text_close(fd);

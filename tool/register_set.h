@@ -46,16 +46,19 @@ void register_store_clear();
 // has no bit: it would compare nothing.
 int read_register_set(FILE *in, int fd, register_set *set, text_error *error);
 
-// What load_register_set returns for a set of a sequence that is standard
-// input, which the sequence refuses in its own words.
-const int set_is_standard_input = 1;
+// What load_register_set returns for a set of a sequence that would read
+// what no step may: standard input, the sequence itself (its tail would be
+// taken for the set), or a terminal (what is typed); the sequence refuses
+// each in its own words.
+enum { set_is_standard_input = 1, set_is_sequence, set_is_terminal };
 
 // Reads the set that file names ("-" for standard input) into *set;
 // returns 0, or -1 having said on standard error what was wrong. named_at
-// is the line of the sequence that names the set, which goes before each
-// message, or none for the command line; a set of a sequence that is
-// standard input by any name is not read: set_is_standard_input, with
-// nothing said.
+// is the line of the sequence that names the set (and the sequence's own
+// descriptor), which goes before each message, or none for the command
+// line; a set of a sequence that is standard input or the sequence by any
+// name, or a terminal, is not read: set_is_standard_input,
+// set_is_sequence or set_is_terminal, with nothing said.
 int load_register_set(const char *file, register_set *set, const text_place &named_at = {});
 
 #endif

@@ -77,7 +77,7 @@ static void json_read_failed(uint32_t reg, int32_t status)
 // reads it.
 static int json_writing(uint32_t /*reg*/, uint32_t /*value*/)
 {
-    return output_flush() != 0 || output_unread() ? -1 : 0;
+    return output_flush() != 0 || output_unwritable() ? -1 : 0;
 }
 
 static void json_written(uint32_t reg, uint32_t value, int32_t status)

@@ -18,7 +18,7 @@ static size_t names_used;
 static void report_at(const char *file, uint32_t line)
 {
     fputs(FEREGTOOL_NAME ": ", stderr);
-    text_print_place(text_place{file, line});
+    text_print_place(text_place{file, line, -1});
 }
 
 static int refuse_line(const char *file, uint32_t line, const char *const *words,
@@ -50,18 +50,22 @@ static int split_words(const text_line &line, char *copy, const char **words)
     return count;
 }
 
-static int refuse_standard_input(const char *file, uint32_t line, const char *const *words)
+// A set that no step may read (see load_register_set), by why it may not.
+static int refuse_unreadable(const char *file, uint32_t line, const char *const *words, int why)
 {
-    return refuse_line(file, line, words,
-                       refusal{refusal_kind::word, 1, "file",
-                               "is standard input, which no step of a sequence reads", nullptr,
-                               nullptr, 0, nullptr});
+    const char *reason = why == set_is_sequence ? "is the sequence itself, which no step reads"
+                         : why == set_is_terminal
+                             ? "is a terminal, which no step of a sequence reads"
+                             : "is standard input, which no step of a sequence reads";
+    return refuse_line(
+        file, line, words,
+        refusal{refusal_kind::word, 1, "file", reason, nullptr, nullptr, 0, nullptr});
 }
 
 // A step of a sequence, read from the words of its line, with the set it
 // names; what is wrong with the set is said after the line's FILE:LINE.
-static int read_line_step(const char *const *words, int count, const char *file, uint32_t line,
-                          const register_map *map, step *s)
+static int read_line_step(const char *const *words, int count, const char *file, int fd,
+                          uint32_t line, const register_map *map, step *s)
 {
     refusal why{};
     // The tool's options have no place in a sequence; a word that could be
@@ -83,7 +87,7 @@ static int read_line_step(const char *const *words, int count, const char *file,
     // Standard input by its own name here; by any other, once the set is
     // open (/dev/stdin, the file it was redirected from).
     if (s->file != nullptr && text_same(s->file, "-"))
-        return refuse_standard_input(file, line, words);
+        return refuse_unreadable(file, line, words, set_is_standard_input);
     s->line = line;
     // The file a step names lives as long as the run.
     if (s->file != nullptr) {
@@ -92,9 +96,9 @@ static int read_line_step(const char *const *words, int count, const char *file,
         s->file = names + names_used;
         names_used += length;
     }
-    int read = read_step_files(s, text_place{file, line});
-    if (read == set_is_standard_input)
-        return refuse_standard_input(file, line, words);
+    int read = read_step_files(s, text_place{file, line, fd});
+    if (read > 0)
+        return refuse_unreadable(file, line, words, read);
     return read;
 }
 
@@ -129,7 +133,7 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
             return faulted(line.number, fault_line);
         }
         step &s = r->steps[r->count];
-        if (read_line_step(words, count, file, line.number, map, &s) != 0)
+        if (read_line_step(words, count, file, in != nullptr ? -1 : fd, line.number, map, &s) != 0)
             return faulted(line.number, fault_line);
         r->count++;
     }

@@ -33,4 +33,9 @@ void stream_keep_running();
 // writing to it. Returns the error number that a write would meet, or 0.
 int stream_reader_gone();
 
+// Whether a write to standard output would fail at once, asked with a
+// write of no bytes where the system answers one as it would a real write
+// (a stream closed, a full device). Returns that error number, or 0.
+int stream_probe();
+
 #endif

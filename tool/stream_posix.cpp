@@ -51,10 +51,14 @@ int stream_write(const char *data, size_t length)
             // Output that another program made non-blocking is waited on,
             // as a blocking write would wait, rather than lost.
             pollfd out{STDOUT_FILENO, POLLOUT, 0};
-            poll(&out, 1, -1);
-        } else if (n < 0 && errno != EINTR) {
+            if (poll(&out, 1, -1) < 0 && errno == EINTR)
+                return EINTR;
+        } else if (n < 0) {
+            // A write that waits for a reader who takes nothing is ended by
+            // the user's interruption (the only signals caught): what it
+            // holds is lost, and said so, rather than waited on for ever.
             return errno;
-        } else if (n == 0) {
+        } else {
             return EIO;
         }
     }
@@ -71,7 +75,20 @@ int stream_reader_gone()
 {
     // A pipe or a FIFO whose last reader has closed it polls as an error.
     pollfd out{STDOUT_FILENO, POLLOUT, 0};
-    if (poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0)
-        return EPIPE;
-    return 0;
+    if (poll(&out, 1, 0) != 1)
+        return 0;
+    // Standard output closed before the run: nothing printed can arrive.
+    if ((out.revents & POLLNVAL) != 0)
+        return EBADF;
+    return (out.revents & (POLLERR | POLLHUP)) != 0 ? EPIPE : 0;
+}
+
+int stream_probe()
+{
+    // A device answers a write of no bytes as it answers any (/dev/full:
+    // no space); a pipe answers it with success whatever its reader did,
+    // which stream_reader_gone tells instead.
+    if (write(STDOUT_FILENO, "", 0) < 0 && errno != EINTR && errno != EAGAIN)
+        return errno;
+    return stream_reader_gone();
 }

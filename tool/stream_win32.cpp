@@ -88,3 +88,11 @@ int stream_reader_gone()
     // of its own for a pipe being closed, and calls it an invalid argument.
     return pipe.NamedPipeState == closing || pipe.NamedPipeState == disconnected ? EINVAL : 0;
 }
+
+int stream_probe()
+{
+    // A write of no bytes is no test on Windows (it succeeds on a pipe whose
+    // reader has gone, and is an empty message on a message pipe): the
+    // pipe's state is what tells.
+    return stream_reader_gone();
+}

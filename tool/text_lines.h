@@ -176,6 +176,18 @@ int text_open(const char *path, text_error *error);
 // identity, not its name. 0 when standard input is closed.
 int text_is_standard_input(int fd);
 
+// Whether a and b, both open, are the same file, by its identity.
+int text_same_file(int a, int b);
+
+// Whether path names the file open as fd (STDIN_FILENO for standard input,
+// which counts only while it was open when the run began), told without
+// opening path: a FIFO that is standard input, whose writer has finished,
+// would wait for ever to be opened again. 0 where the system cannot tell.
+int text_names_open_file(const char *path, int fd);
+
+// Whether fd is a terminal, which a program reads as what is typed.
+int text_is_terminal(int fd);
+
 // Closes what text_open opened; standard input stays open.
 void text_close(int fd);
 
@@ -209,6 +221,7 @@ void text_print_path(const char *path);
 struct text_place {
     const char *file;
     uint32_t line;
+    int fd; // the file open, while it is read (a sequence), or -1
 };
 
 // Prints "FILE:LINE: " of a place on standard error, or nothing for none.

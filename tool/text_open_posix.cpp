@@ -28,15 +28,37 @@ int text_open(const char *path, text_error *error)
     return fd;
 }
 
+int text_same_file(int a, int b)
+{
+    struct stat of_a {
+    };
+    struct stat of_b {
+    };
+    if (fstat(a, &of_a) != 0 || fstat(b, &of_b) != 0)
+        return 0;
+    return of_a.st_dev == of_b.st_dev && of_a.st_ino == of_b.st_ino;
+}
+
 int text_is_standard_input(int fd)
 {
-    struct stat file {
+    return !no_standard_input && text_same_file(fd, STDIN_FILENO);
+}
+
+int text_names_open_file(const char *path, int fd)
+{
+    struct stat named {
     };
-    struct stat in {
+    struct stat open_file {
     };
-    if (no_standard_input || fstat(fd, &file) != 0 || fstat(STDIN_FILENO, &in) != 0)
+    if ((fd == STDIN_FILENO && no_standard_input) || stat(path, &named) != 0 ||
+        fstat(fd, &open_file) != 0)
         return 0;
-    return file.st_dev == in.st_dev && file.st_ino == in.st_ino;
+    return named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+}
+
+int text_is_terminal(int fd)
+{
+    return isatty(fd);
 }
 
 void text_close(int fd)

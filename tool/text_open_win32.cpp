@@ -78,20 +78,44 @@ int text_open(const char *path, text_error *error)
     return fd;
 }
 
+// A file on a disk is known by its volume and its index there; a handle
+// that is closed, a pipe or a console has no such identity.
+static int same_handle_file(HANDLE a, HANDLE b)
+{
+    BY_HANDLE_FILE_INFORMATION of_a{};
+    BY_HANDLE_FILE_INFORMATION of_b{};
+    if (a == nullptr || a == INVALID_HANDLE_VALUE || b == nullptr || b == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandle(a, &of_a) || !GetFileInformationByHandle(b, &of_b))
+        return 0;
+    return of_a.dwVolumeSerialNumber == of_b.dwVolumeSerialNumber &&
+           of_a.nFileIndexHigh == of_b.nFileIndexHigh && of_a.nFileIndexLow == of_b.nFileIndexLow;
+}
+
+static HANDLE handle_of(int fd)
+{
+    return fd == 0 ? GetStdHandle(STD_INPUT_HANDLE) : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+int text_same_file(int a, int b)
+{
+    return same_handle_file(handle_of(a), handle_of(b));
+}
+
 int text_is_standard_input(int fd)
 {
-    // A file on a disk is known by its volume and its index there; standard
-    // input that is closed, a pipe or a console has no such identity.
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    BY_HANDLE_FILE_INFORMATION of_in{};
-    BY_HANDLE_FILE_INFORMATION of_file{};
-    if (in == nullptr || in == INVALID_HANDLE_VALUE || file == INVALID_HANDLE_VALUE ||
-        !GetFileInformationByHandle(in, &of_in) || !GetFileInformationByHandle(file, &of_file))
-        return 0;
-    return of_in.dwVolumeSerialNumber == of_file.dwVolumeSerialNumber &&
-           of_in.nFileIndexHigh == of_file.nFileIndexHigh &&
-           of_in.nFileIndexLow == of_file.nFileIndexLow;
+    return same_handle_file(GetStdHandle(STD_INPUT_HANDLE), handle_of(fd));
+}
+
+int text_names_open_file(const char * /*path*/, int /*fd*/)
+{
+    // Opening a file on a disk never waits, and text_open refuses what is
+    // not one: the open file is asked once it is open.
+    return 0;
+}
+
+int text_is_terminal(int fd)
+{
+    return _isatty(fd);
 }
 
 void text_close(int fd)

@@ -933,10 +933,12 @@ LOST_OUTPUT_CASES = [
          after=[(["1", "3", "-fe_reg_read", "24"], read_line(0x24, 0))]),
     # The card's files never take the place of a closed standard stream, or
     # the lines meant for it would land in the registers.
-    Case("modify with standard output closed reads but writes nothing", ["1", "3", "-fe_reg_modify", "20", "1", "f"],
+    # Standard output closed before the run is known before the first
+    # access: nothing is read that nobody would see.
+    Case("modify with standard output closed reads nothing", ["1", "3", "-fe_reg_modify", "20", "1", "f"],
          stdout="closed", before=[["1", "3", "-fe_reg_write", "20", "5a"]],
          err=lost("Bad file descriptor"), status=1,
-         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), closed(1, 3)],
+         trace=[opened(1, 3), closed(1, 3)],
          after=[(["1", "3", "-fe_reg_dump", "0", "3f"], dump_table(0, 0x3F, card(r20=0x5A)))]),
     Case("a write whose echo is lost is not made, nor fails", ["1", "3", "-fe_reg_write", "20", "5"], stdout="full",
          env={"VELKARO_SIM_WRITE_STATUS": "-5"}, err=lost("No space left on device"), status=1,
@@ -957,9 +959,9 @@ LOST_OUTPUT_CASES = [
          files={"lab.set": b"20 1\n21 2\n22 3 0f\n"}, err=lost("No space left on device"), status=1,
          trace=[opened(1, 3), closed(1, 3)],
          after=[(["1", "3", "-fe_reg_dump", "20", "22"], dump_table(0x20, 0x22, card()))]),
-    Case("a masked load line to a closed output reads but writes nothing", ["1", "3", "-fe_reg_load", "lab.set"],
+    Case("a masked load line to a closed output reads nothing", ["1", "3", "-fe_reg_load", "lab.set"],
          stdout="closed", files={"lab.set": b"22 3 0f\n20 1\n"}, err=lost("Bad file descriptor"), status=1,
-         trace=[opened(1, 3), read_trace(1, 3, 0x22, 0, 0), closed(1, 3)]),
+         trace=[opened(1, 3), closed(1, 3)]),
     Case("a save stops reading once its output is lost", [],
          check=reads_until_lost(["1", "3", "-fe_reg_save", "0", "ffff"], 1000)),
     Case("a compare stops reading once its output is lost", [],

@@ -50,8 +50,10 @@ CASES = [
      True),
     ("a stop that mixes a sequence's keys with a command's",
      '{"type":"stopped","line":4,"done":2,"steps":4,"registers":256}', False),
-    ("a wait said interrupted by a stopped object",
-     '{"type":"stopped","operation":"-fe_reg_wait","reg":31,"done":0,"registers":1}', False),
+    ("a wait interrupted before its first read",
+     '{"type":"stopped","operation":"-fe_reg_wait","reg":31,"done":0,"registers":1}', True),
+    ("a watch said interrupted by a stopped object",
+     '{"type":"stopped","operation":"-fe_reg_watch","reg":31,"done":0,"registers":1}', False),
 ]
 
 

@@ -209,15 +209,19 @@ def lost_in_repeated_steps(stdout):
     def check(runner, work):
         """A sequence of the same step again and again, its output lost: the
         first line that cannot be written stops the run before the next
-        access, in text and in JSON. The first read's line is lost, so the
-        card is read once; a compare's text begins with an empty line, lost
-        before its first read."""
+        access, in text and in JSON. To a full device the first read's line
+        is lost, so the card is read once; a compare's text begins with an
+        empty line, lost before its first read. A stream closed or a reader
+        gone before the run is known before the first access."""
         problems = []
         with_set = {"one.set": b"20 0\n"}
-        for step, first_accesses in ((b"-fe_reg_read 20", {"text": 1, "json": 1}),
-                                     (b"-fe_reg_verify 20 0", {"text": 1, "json": 1}),
-                                     (b"-fe_reg_modify 20 1 1", {"text": 1, "json": 1}),
-                                     (b"-fe_reg_compare one.set", {"text": 0, "json": 1})):
+        steps = ((b"-fe_reg_read 20", {"text": 1, "json": 1}),
+                 (b"-fe_reg_verify 20 0", {"text": 1, "json": 1}),
+                 (b"-fe_reg_modify 20 1 1", {"text": 1, "json": 1}),
+                 (b"-fe_reg_compare one.set", {"text": 0, "json": 1}))
+        if stdout != "full":
+            steps = tuple((step, {"text": 0, "json": 0}) for step, _ in steps)
+        for step, first_accesses in steps:
             for form in ("text", "json"):
                 write_files(work, dict(with_set, **{"run.seq": (step + b"\n") * 300}))
                 trace = os.path.join(work, "trace")
@@ -236,6 +240,43 @@ def lost_in_repeated_steps(stdout):
                     problems.append(f"{step.decode()} {form}: {err!r} status {status}, trace ends {lines[-1:]}")
         return problems
     return check
+
+
+def lost_in_the_middle(runner, work):
+    """A sequence of reads whose output reaches the file-size limit in the
+    middle of the run: the card is read once for each line written whole,
+    once more for the line that met the limit, and no more."""
+    import threading
+    problems = []
+    limit = 100
+    write_files(work, {"run.seq": b"-fe_reg_read 20\n" * 50})
+    # The trace goes through a FIFO, which no file-size limit cuts.
+    trace = os.path.join(work, "trace.fifo")
+    os.mkfifo(trace)
+    for options, line in (([], b"\nFE READ Reg=0x0020 Data=00\n"), (["--json"], b'{"type":"read","reg":32,"data":0,"step":1}\n')):
+        got = []
+        reader = os.open(trace, os.O_RDONLY | os.O_NONBLOCK)
+        keeper = os.open(trace, os.O_WRONLY)  # so that the reader sees no end until the run is over
+        os.set_blocking(reader, True)
+
+        def read_trace():
+            while True:
+                chunk = os.read(reader, 65536)
+                if not chunk:
+                    return
+                got.append(chunk)
+        thread = threading.Thread(target=read_trace)
+        thread.start()
+        env = runner.env(os.path.join(work, "state"), trace, {})
+        out, err, status = runner.run(options + ["1", "3", "-fe_reg_run", "run.seq"], env, cwd=work, fsize=limit)
+        os.close(keeper)
+        thread.join(timeout=30)
+        os.close(reader)
+        reads = len(accesses(b"".join(got).decode().splitlines()))
+        want = limit // len(line) + 1
+        if reads != want or status != 1 or err != lost("File too large"):
+            problems.append(f"{options}: {reads} reads (want {want}), {err!r} status {status}")
+    return problems
 
 
 def lost_single(args, accesses_text, accesses_json, files=None):
@@ -257,6 +298,115 @@ def lost_single(args, accesses_text, accesses_json, files=None):
     return check
 
 
+def ignored_signal_stays_ignored(runner, work):
+    """A run started with SIGHUP ignored (nohup, a script's background job)
+    is not stopped by it: whoever started it asked for that."""
+    import shlex
+    import subprocess
+    write_files(work, {"some.set": SET_256[:SET_256.index(b"140 40")]})
+    trace, env, _ = setup(runner, work)
+    env.update(SLOW)
+    command = "trap '' HUP; exec " + shlex.join(runner.command + ["1", "3", "-fe_reg_load", "some.set"])
+    proc = subprocess.Popen(["sh", "-c", command], cwd=work, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    problems = [] if wait_for_accesses(trace, 10) else ["the load never got under way"]
+    proc.send_signal(signal.SIGHUP)
+    err = proc.communicate(timeout=120)[1]
+    writes = [line for line in accesses(trace_lines(trace)) if line.startswith("fe_reg_write")]
+    if (proc.returncode, err, len(writes)) != (0, b"", 64):
+        problems.append(f"status {proc.returncode}, {err!r}, {len(writes)} of 64 writes")
+    return problems
+
+
+def blocked_on_a_full_pipe(runner, work):
+    """A save whose reader takes nothing blocks on its output; SIGTERM ends
+    it there (as timeout(1) would), its output lost and said so, with no
+    access after the signal but the one under way."""
+    import subprocess
+    trace, env, _ = setup(runner, work)
+    reader, writer = os.pipe()
+    proc = subprocess.Popen(runner.command + ["1", "3", "-fe_reg_save", "0", "ffff"], cwd=work, env=env,
+                            stdout=writer, stderr=subprocess.PIPE)
+    os.close(writer)
+    problems = []
+    # Blocked once the pipe is full and the trace stops growing.
+    before = -1
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        now = len(accesses(trace_lines(trace)))
+        if now == before and now > 0:
+            break
+        before = now
+        time.sleep(0.5)
+    proc.send_signal(signal.SIGTERM)
+    at_signal = len(accesses(trace_lines(trace)))
+    try:
+        err = proc.communicate(timeout=30)[1]
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        err = proc.communicate()[1]
+        problems.append("still blocked 30 s after SIGTERM")
+    os.close(reader)
+    if proc.returncode != 1 or runner.as_written(err) != lost("Interrupted system call"):
+        problems.append(f"status {proc.returncode}, {err!r}")
+    door_after_signal(problems, at_signal, trace_lines(trace))
+    return problems
+
+
+def wait_interrupted_before_its_read(runner, work):
+    """A wait interrupted while the channel opens (made slow with strace)
+    has no read to show: it says where it stopped, status 3."""
+    import subprocess
+    trace, env, quiet = setup(runner, work)
+    state = os.path.join(work, "state")
+    runner.run(["1", "3", "-fe_reg_write", "21", "0"], quiet)
+    command = ["strace", "-f", "-o", os.devnull, "-P", state, "-e", "inject=openat:delay_enter=1500000"]
+    proc = subprocess.Popen(command + runner.command + ["1", "3", "-fe_reg_wait", "20", "1", "1", "5s"], cwd=work,
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # The tool is strace's child; the signal is the tool's alone.
+    tool = None
+    deadline = time.monotonic() + 10
+    while tool is None and time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{proc.pid}/task/{proc.pid}/children") as f:
+                tool = int(f.read().split()[0])
+        except (OSError, IndexError, ValueError):
+            time.sleep(0.05)
+    # Sent once the tool catches it, before its open, which strace holds.
+    while tool is not None and time.monotonic() < deadline + 20:
+        with open(f"/proc/{tool}/status") as f:
+            caught = int(re.search(r"SigCgt:\s*([0-9a-f]+)", f.read()).group(1), 16)
+        if caught & (1 << (signal.SIGINT - 1)):
+            break
+        time.sleep(0.01)
+    if tool is not None:
+        os.kill(tool, signal.SIGINT)
+    out, err = proc.communicate(timeout=60)
+    want = b"Error, -fe_reg_wait interrupted before Reg=0x0020, 0 of 1 registers done\n"
+    lines = trace_lines(trace)
+    if (out, runner.as_written(err), proc.returncode) != (b"", want, 3) or accesses(lines):
+        return [f"run: {out!r} {err!r} status {proc.returncode}, trace {lines}"]
+    return []
+
+
+def watch_cut_in_its_first_sweep_after_a_failure(runner, work):
+    """A watch interrupted in its first sweep, after a read failed: the
+    failure is said, the summary counts the registers reached, status 1."""
+    trace, env, _ = setup(runner, work)
+    env.update(SLOW)
+    came, out, err, status, at_signal, lines = interrupt_when(
+        runner, work, ["1", "3", "-fe_reg_watch", "fff0", "100ff", "0s"], trace, env, 30, signal.SIGINT)
+    problems = [] if came else ["the sweep never got past 0xFFFF"]
+    reached = len(accesses(lines))
+    text = out.replace(b"\r\n", b"\n")
+    want = f"FE WATCH Registers={reached} Sweeps=0 Changes=0\n".encode()
+    if not text.endswith(want) or status != 1 or err != runner.expected_text(
+            b"Error, velkaro_fe_reg_read failed -22\n"):
+        problems.append(f"watch: ...{text[-60:]!r} {err!r} status {status}, {reached} reads")
+    door_after_signal(problems, at_signal, lines)
+    return problems
+
+
 DOOR_CASES = [
     *(Case(f"{op} as a sequence's {'last' if last else 'middle'} step, interrupted by {sig.name}", [],
            check=interrupted_in_a_sequence(op, last, sig), needs=("signals",) if sig == signal.SIGINT else ("posix",))
@@ -274,6 +424,29 @@ DOOR_CASES = [
          check=lost_in_repeated_steps("closed")),
     Case("repeated steps to a pipe whose reader has gone stop at the first lost line", [],
          check=lost_in_repeated_steps("gone")),
+    Case("a signal ignored when the run began stays ignored", [], check=ignored_signal_stays_ignored,
+         needs=("posix",)),
+    Case("SIGTERM ends a run blocked on a full pipe", [], check=blocked_on_a_full_pipe, needs=("posix",)),
+    Case("a wait interrupted before its first read says so", [], check=wait_interrupted_before_its_read,
+         needs=("posix", "strace")),
+    Case("a watch cut in its first sweep says a read that failed", [],
+         check=watch_cut_in_its_first_sweep_after_a_failure, needs=("signals",)),
+    # A JSON write's object follows the write, with its status: a stream
+    # that would refuse every line is asked first, and the write not made.
+    *(Case(f"a JSON write to {kind} output is not made", ["--json", "1", "3", "-fe_reg_write", "20", "5"],
+           stdout=kind, err=lost(why), windows_err=lost(windows_why), status=1, trace=[opened(1, 3), closed(1, 3)])
+      for kind, why, windows_why in (("full", "No space left on device", "No space left on device"),
+                                     ("closed", "Bad file descriptor", "Bad file descriptor"),
+                                     ("gone", "Broken pipe", "Invalid argument"))),
+    # Output that nobody can read before the run began: known before the
+    # first access, though the step prints nothing until its end.
+    Case("a dump to a reader gone before the run reads nothing", ["1", "3", "-fe_reg_dump", "0", "ffff"],
+         stdout="gone", err=lost("Broken pipe"), windows_err=lost("Invalid argument"), status=1,
+         trace=[opened(1, 3), closed(1, 3)]),
+    Case("a wait with standard output closed reads nothing", ["1", "3", "-fe_reg_wait", "20", "1", "1", "2s"],
+         stdout="closed", err=lost("Bad file descriptor"), status=1, trace=[opened(1, 3), closed(1, 3)]),
+    Case("a sequence whose output meets the file-size limit in the middle", [], check=lost_in_the_middle,
+         needs=("posix",)),
     # A save's text begins with its header, lost before the first read; in
     # JSON the first read's object is the first line.
     Case("a save to a full device reads no register past its first lost line", [],

@@ -4,12 +4,17 @@ line of the sequence that names it; a compare's fields under a line's
 mask; control characters of names, C1 among them, escaped."""
 
 import os
+import re
+import shlex
+import subprocess
 
-from cases import VERSION, Case, closed, opened, read_trace, refusal
+from cases import VERSION, Case, closed, opened, read_trace, refusal, trace_lines
 from map_cases import FE_MAP, MAP, fields
 from sequence_cases import seq
 
 STANDARD_INPUT = 'file "{}" is standard input, which no step of a sequence reads'
+SEQUENCE_ITSELF = 'file "{}" is the sequence itself, which no step reads'
+TERMINAL = 'file "{}" is a terminal, which no step of a sequence reads'
 EDITED = "; if the set was edited on purpose, delete its first line"
 
 
@@ -28,6 +33,69 @@ def not_read(name, text, why, line=1, **kw):
 PAST_A_BLOCK = b"-fe_reg_load /dev/stdin\n"
 PAST_A_BLOCK += b"# padding\n" * ((8192 - len(PAST_A_BLOCK)) // 10)
 PAST_A_BLOCK += b"#" * (8192 - len(PAST_A_BLOCK) - 1) + b"\n" + b"20 5a\n"
+
+def link_to(target, name):
+    def prepare(work):
+        os.symlink(target, os.path.join(work, name))
+    return prepare
+
+
+def the_sequence_by_its_fd_name(runner, work):
+    """A sequence read from a process substitution, whose first step names
+    the sequence's own /dev/fd name: refused at its line, nothing written."""
+    text = b"-fe_reg_load /dev/fd/63\n" + PAST_A_BLOCK[len(b"-fe_reg_load /dev/stdin\n"):]
+    with open(os.path.join(work, "t.seq"), "wb") as f:
+        f.write(text)
+    trace = os.path.join(work, "trace")
+    env = runner.env(os.path.join(work, "state"), trace, {})
+    command = " ".join(shlex.quote(part) for part in runner.command) + " 1 3 -fe_reg_run <(cat t.seq)"
+    done = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True, timeout=60)
+    err = runner.as_written(done.stderr)
+    problems = []
+    # bash names a process substitution /dev/fd/63 unless that is taken.
+    name = re.search(rb'^feregtool: (/dev/fd/\d+):1: ', err)
+    want = at_line(1, SEQUENCE_ITSELF.format("/dev/fd/63"), "/dev/fd/63")
+    if (done.stdout, err, done.returncode) != (b"", want, 2) or name is None:
+        problems.append(f"run: {done.stdout!r} {err!r} status {done.returncode}")
+    if trace_lines(trace):
+        problems.append(f"the card was called: {trace_lines(trace)}")
+    return problems
+
+
+def a_fifo_that_is_standard_input(runner, work):
+    """-fe_reg_run - from a FIFO whose writer has finished, a step naming
+    the FIFO: refused before any open of it, so nothing waits."""
+    fifo = os.path.join(work, "in.fifo")
+    os.mkfifo(fifo)
+    writer = subprocess.Popen(["sh", "-c", "printf -- '-fe_reg_load in.fifo\\n' > in.fifo"], cwd=work)
+    trace = os.path.join(work, "trace")
+    env = runner.env(os.path.join(work, "state"), trace, {})
+    with open(fifo, "rb") as source:
+        writer.wait(timeout=30)
+        done = subprocess.run(runner.command + ["1", "3", "-fe_reg_run", "-"], stdin=source, cwd=work, env=env,
+                              capture_output=True, timeout=60)
+    want = at_line(1, STANDARD_INPUT.format("in.fifo"), "-")
+    if (done.stdout, runner.as_written(done.stderr), done.returncode) != (b"", want, 2) or trace_lines(trace):
+        return [f"run: {done.stdout!r} {done.stderr!r} status {done.returncode}, trace {trace_lines(trace)}"]
+    return []
+
+
+def a_terminal_as_a_set(runner, work):
+    master, slave = os.openpty()
+    try:
+        name = os.ttyname(slave)
+        with open(os.path.join(work, "run.seq"), "wb") as f:
+            f.write(f"-fe_reg_load {name}\n".encode())
+        trace = os.path.join(work, "trace")
+        env = runner.env(os.path.join(work, "state"), trace, {})
+        out, err, status = runner.run(["1", "3", "-fe_reg_run", "run.seq"], env, cwd=work)
+    finally:
+        os.close(master)
+        os.close(slave)
+    if (out, err, status) != (b"", at_line(1, TERMINAL.format(name)), 2) or trace_lines(trace):
+        return [f"run: {out!r} {err!r} status {status}, trace {trace_lines(trace)}"]
+    return []
+
 
 # Standard input, by any name, is the sequence's own or another
 # program's: no step of a sequence reads it.
@@ -50,9 +118,23 @@ STANDARD_INPUT_CASES = [
          stdin=PAST_A_BLOCK, stdin_from="pipe", err=at_line(1, STANDARD_INPUT.format("/dev/stdin"), "-"),
          status=2, trace=[], needs=("posix",)),
     # With no standard input at all, /dev/stdin names whatever the run
-    # opened first in its place (here the sequence): read as a set.
+    # opened first in its place: here the sequence, which no step reads.
     not_read("/dev/stdin, standard input closed", b"-fe_reg_compare /dev/stdin\n",
-             "/dev/stdin:1: the register is negative", stdin_from="closed", needs=("posix",)),
+             SEQUENCE_ITSELF.format("/dev/stdin"), stdin_from="closed", needs=("posix",)),
+    # The sequence by another of its names (a process substitution's
+    # /dev/fd/N, a FIFO, a link): a step would read the sequence's tail,
+    # past what the reader took, as its set.
+    Case("the sequence itself from a pipe, by its /dev/fd name", [], check=the_sequence_by_its_fd_name,
+         needs=("posix",)),
+    not_read("the sequence itself, by a link to it", b"-fe_reg_load ./again.seq\n20 5a\n",
+             SEQUENCE_ITSELF.format("./again.seq"), prepare=link_to("run.seq", "again.seq"), needs=("posix",)),
+    # A FIFO that is standard input, whose writer has finished: a second
+    # open of it would wait for ever; it is known before it is opened.
+    Case("a FIFO that is standard input, its writer gone", [], check=a_fifo_that_is_standard_input,
+         needs=("posix",)),
+    # A terminal as a set reads what is typed at it, which a sequence's
+    # step must not wait for: refused, once open (a pseudo-terminal here).
+    Case("a terminal", [], check=a_terminal_as_a_set, needs=("posix",)),
     # A set that standard input is not is read as ever.
     seq("a set beside standard input", b"-fe_reg_compare lab.set\n", stdin_from="other.set",
         files={"lab.set": b"20 0\n", "other.set": b"20 5a\n"}, out=b"\nFE COMPARE Registers=1 Differ=0 Unread=0\n",
