@@ -27,9 +27,10 @@ static command refuse(refusal *why, int word, const char *expected, const char *
 // An option of the tool, or what may have been meant as one, from argv's
 // word from on: anywhere after the span it would be ignored with what it
 // asks for (a map's protections, for one), or taken for an operand.
-static int misplaced(int argc, const char *const *argv, int from, refusal *why)
+static int misplaced(int argc, const char *const *argv, int from, refusal *why,
+                     const char *where = nullptr)
 {
-    if (from >= argc || refuse_options(argv + from, argc - from, nullptr, why) == 0)
+    if (from >= argc || refuse_options(argv + from, argc - from, where, why) == 0)
         return 0;
     why->word += from;
     return 1;
@@ -111,7 +112,7 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         }
         if (n < 3)
             return missing(why, argc, "set", "--decode");
-        if (misplaced(argc, argv, from + 1, why))
+        if (misplaced(argc, argv, from + 1, why, "before --decode"))
             return command::not_understood;
         *s = step{};
         s->file = arg[2];
@@ -119,6 +120,15 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         return command::decode;
     }
     if (n < 4) {
+        // Too short to run, but a word that was meant as an option is the
+        // likelier mistake than the words that are missing.
+        if (n >= 2 && text_begins(arg[1], "--")) {
+            *why =
+                refusal{refusal_kind::not_option, from, nullptr, "", nullptr, nullptr, 0, nullptr};
+            return command::too_short;
+        }
+        if (misplaced(argc, argv, from + 1, why))
+            return command::too_short;
         const char *const expected[] = {"span", "span", "channel", "operation"};
         return missing(why, argc, expected[n < 0 ? 0 : n], nullptr);
     }

@@ -79,10 +79,25 @@ static int register_like(const char *word, size_t length)
     return 1;
 }
 
+// REG.FIELD: a register as a map writes one, a dot, a field's name.
+static int is_field_like(const char *word)
+{
+    const char *dot = strrchr(word, '.');
+    return dot != nullptr && register_like(word, static_cast<size_t>(dot - word)) &&
+           map_could_name(dot + 1, text_length(dot + 1));
+}
+
+// Where REG.FIELD stands for a register of an operation that takes no
+// field.
+static const char *const takes_no_field =
+    "REG.FIELD goes with -fe_reg_modify, -fe_reg_verify and -fe_reg_wait";
+
 // A register's name, or REG.FIELD, given without a map: what it needs.
 static const char *needs_map(const char *word, const operation_row &row)
 {
     size_t length = text_length(word);
+    if (is_field_like(word) && !row.by_field)
+        return takes_no_field;
     const char *dot = strrchr(word, '.');
     if (dot != nullptr && row.by_field && register_like(word, static_cast<size_t>(dot - word)) &&
         map_could_name(dot + 1, text_length(dot + 1)))
@@ -179,9 +194,10 @@ static int is_hexadecimal(operand_kind kind)
 // A duration given where operand i of row, a hexadecimal one, goes: most
 // often an operand before it left out, which pushed it forward. Returns -1
 // with *why, naming the duration that the operand goes before.
-static int refuse_duration(refusal *why, int at, const operation_row &row, int i)
+static int refuse_duration(refusal *why, int at, const operation_row &row, int i,
+                           const char *what = "is a duration")
 {
-    refuse(why, at, row.operands_of[i].name, "is a duration");
+    refuse(why, at, row.operands_of[i].name, what);
     why->keyword = row.keyword;
     why->hint = "this operation takes none";
     for (int j = i + 1; j < row.operands; j++) {
@@ -202,6 +218,22 @@ static int is_duration(const char *word)
     return duration_ms(word, &ms) != 0;
 }
 
+// A word meant as a duration that is none (1.5s, 5sec, 2h): digits, a
+// point maybe, then letters, and never a hexadecimal number.
+static int looks_like_duration(const char *word)
+{
+    uint32_t number = 0;
+    if (hex_number(word, &number) || *word < '0' || *word > '9')
+        return 0;
+    const char *p = word;
+    while ((*p >= '0' && *p <= '9') || *p == '.')
+        p++;
+    const char *unit = p;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))
+        p++;
+    return p != unit && *p == '\0';
+}
+
 // Reads the word at of words as operand i of row into *s; field is the
 // field that the step names with REG.FIELD, or nullptr. Returns 0, or -1
 // with *why.
@@ -220,7 +252,9 @@ static int read_operand(const char *const *words, int at, const operation_row &r
     case operand_kind::last:
         if (map != nullptr && !register_number(word, text_length(word), map, &number)) {
             refuse(why, at, o.name, "is neither a hexadecimal number nor a register of", map->file);
-            why->hint = did_you_mean(nearest_register(*map, word, text_length(word)));
+            why->hint = is_field_like(word) && !row.by_field
+                            ? takes_no_field
+                            : did_you_mean(nearest_register(*map, word, text_length(word)));
             return -1;
         }
         if (map == nullptr && !hex_number(word, &number)) {
@@ -309,6 +343,10 @@ static int refuse_missing(const char *const *words, int count, const operation_r
             continue;
         if (is_hexadecimal(o.kind) && is_duration(words[at]))
             return refuse_duration(why, at, row, j);
+        // An operand missing behind a word meant as a duration: that word is
+        // the likely mistake.
+        if (is_hexadecimal(o.kind) && looks_like_duration(words[at]))
+            return refuse_duration(why, at, row, j, "looks like a duration");
         if (j == 0 && map == nullptr && row.by_field && strchr(words[at], '.') != nullptr) {
             const char *hint = needs_map(words[at], row);
             if (hint != nullptr) {
@@ -400,15 +438,37 @@ int read_step_files(step *s, const text_place &named_at)
     return refuse_by_map(*s, named_at);
 }
 
-void say_step_notes(const step &s, const char *sequence)
+// One note of a step on standard error, after the sequence's place.
+static void say_note(const step &s, const char *sequence, const char *what, uint32_t number,
+                     const char *then)
 {
-    if (s.op != operation::write || s.value <= 0xFFU)
-        return;
     fputs(FEREGTOOL_NAME ": ", stderr);
     if (sequence != nullptr) {
         text_print_path(sequence);
         fprintf(stderr, ":%lu: ", static_cast<unsigned long>(s.line));
     }
-    fprintf(stderr, "value 0x%lX is wider than a byte: 0x%02X is written\n",
-            static_cast<unsigned long>(s.value), s.value & 0xFFU);
+    fprintf(stderr, "%s 0x%02lX %s\n", what, static_cast<unsigned long>(number), then);
+}
+
+void say_step_notes(const step &s, const char *sequence)
+{
+    char then[64];
+    if (s.op == operation::write && s.value > 0xFFU) {
+        snprintf(then, sizeof then, "is wider than a byte: 0x%02X is written", s.value & 0xFFU);
+        say_note(s, sequence, "value", s.value, then);
+    }
+    if (s.op != operation::modify)
+        return;
+    // A modify uses the low bytes alone: what it drops is said, and a mask
+    // that keeps no bit makes the write give back the byte read.
+    if (s.value > 0xFFU) {
+        snprintf(then, sizeof then, "is wider than a byte: 0x%02X is used", s.value & 0xFFU);
+        say_note(s, sequence, "value", s.value, then);
+    }
+    if (s.mask > 0xFFU) {
+        snprintf(then, sizeof then, "is wider than a byte: 0x%02X is used", s.mask & 0xFFU);
+        say_note(s, sequence, "mask", s.mask, then);
+    }
+    if ((s.mask & 0xFFU) == 0)
+        say_note(s, sequence, "mask", s.mask, "changes no bit: the byte read is written back");
 }

@@ -170,6 +170,18 @@ int reference_field_without_map(const char *word)
            (digits < length && strspn(word + digits, "0123456789abcdefABCDEF") == length - digits);
 }
 
+// A word meant as a duration that is none: digits and points, then at
+// least one letter, and no hexadecimal number.
+bool reference_meant_as_duration(const char *word)
+{
+    uint32_t number = 0;
+    if (reference_hex(word, &number) || !isdigit(static_cast<unsigned char>(word[0])))
+        return false;
+    size_t lead = strspn(word, "0123456789.");
+    size_t letters = strspn(word + lead, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return letters > 0 && word[lead + letters] == '\0';
+}
+
 // Where operands are missing, a word that likely made it so is named: a
 // duration given where one of the first hex hexadecimal operands goes
 // (from argv[4] on), or, for an operation that takes a field, REG.FIELD
@@ -178,7 +190,7 @@ int reference_missing(const char *const *argv, int ac, int hex, bool field = fal
 {
     for (int i = 4; i < ac && i < 4 + hex; i++) {
         uint32_t ms = 0;
-        if (reference_duration(argv[i], &ms) != 0 ||
+        if (reference_duration(argv[i], &ms) != 0 || reference_meant_as_duration(argv[i]) ||
             (i == 4 && field && reference_field_without_map(argv[i])))
             return i;
     }
@@ -289,8 +301,12 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         want = ac < 4 ? command_too_short : command_not_understood; // no map to decode with
         want_refused = argc;
     } else if (ac < 4) {
+        // Too short, a word meant as an option is named first: one that
+        // begins with -- where the span goes, or an option after it.
         want = command_too_short;
-        want_refused = ac;
+        want_refused = ac >= 2 && strncmp(av[1], "--", 2) == 0 ? 1
+                       : reference_misplaced(ac, av, 2) != 0   ? reference_misplaced(ac, av, 2)
+                                                               : ac;
     } else if (!reference_decimal(av[1], &want_req.span)) {
         want_refused = 1;
     } else if (reference_misplaced(ac, av, 2) != 0) {

@@ -559,13 +559,18 @@ MODIFY_CASES = [
          after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0x51))]),
     Case("modify that changes nothing still writes", ["8", "31", "-fe_reg_modify", "ffff", "ff", "0"],
          out=read_line(0xFFFF, 0) + write_line(0xFFFF, 0),
+         err=b"feregtool: mask 0x00 changes no bit: the byte read is written back\n",
          trace=[opened(8, 31), read_trace(8, 31, 0xFFFF, 0, 0), write_trace(8, 31, 0xFFFF, 0, 0), closed(8, 31)]),
     Case("modify counts only the low 8 bits of value and mask", ["1", "3", "-fe_reg_modify", "20", "1f0", "10f"],
          before=[["1", "3", "-fe_reg_write", "20", "5a"]],
          out=read_line(0x20, 0x5A) + write_line(0x20, 0x50),
+         err=b"feregtool: value 0x1F0 is wider than a byte: 0xF0 is used\n"
+             b"feregtool: mask 0x10F is wider than a byte: 0x0F is used\n",
          trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), write_trace(1, 3, 0x20, 0x50, 0), closed(1, 3)]),
     Case("modify with every bit selected", ["1", "3", "-fe_reg_modify", "0x20", "-1", "-1"],
          out=read_line(0x20, 0) + write_line(0x20, 0xFF),
+         err=b"feregtool: value 0xFFFFFFFF is wider than a byte: 0xFF is used\n"
+             b"feregtool: mask 0xFFFFFFFF is wider than a byte: 0xFF is used\n",
          trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), write_trace(1, 3, 0x20, 0xFF, 0), closed(1, 3)]),
     Case("modify whose read fails writes nothing", ["1", "3", "-fe_reg_modify", "20", "1", "1"],
          env={"VELKARO_SIM_READ_STATUS": "-5"}, err=b"Error, velkaro_fe_reg_read failed -5\n", status=1,
@@ -680,9 +685,12 @@ HELP_CASES = [
     Case("version with more arguments", ["--version", "3", "-fe_reg_read", "1f"],
          out=f"feregtool {project_version()}\ncard library: {{card_library}}\n".encode(),
          err=ignored("--version", "3", "-fe_reg_read", "1f"), trace=[]),
-    Case("help is taken only as argument one", ["1", "--help"], out=USAGE, err=missing("operation"),
-         status=2, trace=[]),
-    Case("help in upper case is not help", ["--HELP"], out=USAGE, err=missing("channel"), status=2, trace=[]),
+    # Too short to run, the word meant as an option is named rather than
+    # what is missing.
+    Case("help is taken only as argument one", ["1", "--help"], out=USAGE,
+         err=refusal('"--help" is an option, which goes before the span'), status=2, trace=[]),
+    Case("help in upper case is not help", ["--HELP"], out=USAGE,
+         err=refusal('"--HELP" is not an option of feregtool'), status=2, trace=[]),
     Case("help to a full device", ["--help"], stdout="full", err=lost("No space left on device"), status=1,
          trace=[]),
 ]

@@ -53,7 +53,7 @@ OPTION_CASES = [
          trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
     usage("a sequence named -h", ["1", "3", "-fe_reg_run", "-h"], refusal(is_option("-h"))),
     Case("a set to decode named --x.set", MAP + ["--decode", "--x.set"], files={"fe.map": FE_MAP, "--x.set": b"20 1\n"},
-         out=NEW_USAGE, err=refusal(not_option("--x.set")), status=2, trace=[]),
+         out=NEW_USAGE, err=refusal(not_option("--x.set", "before --decode")), status=2, trace=[]),
     # In a sequence, where no option of the tool has a place.
     *[seq(f"{line!r} on a line of a sequence", b"-fe_reg_read 1f\n" + line + b"\n",
           err=refused_at(2, why(word, "on the command line, before the span")), status=2, trace=[])
@@ -87,8 +87,16 @@ WIDE_CASES = [
            out=write_line(0x20, 0x1F1) + fields("EQ_CTRL LOOP=1 EQ=medium"), err=wider(0x1F1),
            trace=[opened(1, 3), write_trace(1, 3, 0x20, 0xF1, 0), closed(1, 3)]),
     # Only a write: the other operations say how they take a wide number.
-    dry("a modify's value", ["1", "3", "-fe_reg_modify", "20", "1ff", "1ff"],
-        plan(1, "-fe_reg_modify", "Reg=0x0020 Value=FF Mask=FF")),
+    dry("a modify's value and mask", ["1", "3", "-fe_reg_modify", "20", "1ff", "1ff"],
+        plan(1, "-fe_reg_modify", "Reg=0x0020 Value=FF Mask=FF"),
+        err=b"feregtool: value 0x1FF is wider than a byte: 0xFF is used\n"
+            b"feregtool: mask 0x1FF is wider than a byte: 0xFF is used\n"),
+    # A modify's mask of no bit writes back the byte it read: said.
+    Case("a modify's mask of no bit", ["1", "3", "-fe_reg_modify", "20", "1", "100"],
+         before=[["1", "3", "-fe_reg_write", "20", "5a"]], out=read_line(0x20, 0x5A) + write_line(0x20, 0x5A),
+         err=b"feregtool: mask 0x100 is wider than a byte: 0x00 is used\n"
+             b"feregtool: mask 0x100 changes no bit: the byte read is written back\n",
+         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0x5A), write_trace(1, 3, 0x20, 0x5A, 0), closed(1, 3)]),
     # Said only of a command line accepted: a refused one writes nothing.
     usage("not said of a command line refused", ["1", "3", "-fe_reg_write", "20", "1ff", "--frob"],
           refusal(not_option("--frob"))),
@@ -153,6 +161,7 @@ IGNORED_CASES = [
 
 NEEDS_MAP = "a register's name needs --map MAP"
 NOT_REGISTER = "is neither a hexadecimal number nor a register of"
+NO_FIELD = "REG.FIELD goes with -fe_reg_modify, -fe_reg_verify and -fe_reg_wait"
 NOT_FIELD = "is not a field of its register in"
 NOT_VALUE = "is neither a number that fits the field nor one of its values in"
 NEEDS_MAP_FIELD = "REG.FIELD needs --map MAP"
@@ -190,7 +199,17 @@ BLAME_CASES = [
     # What could be no name gets no hint: a read takes no field, and a name
     # begins with a letter or _.
     usage("REG.FIELD where no field goes", ["1", "3", "-fe_reg_read", "EQ_CTRL.EQ"],
-          refusal('register "EQ_CTRL.EQ" is not a hexadecimal number')),
+          refusal(f'register "EQ_CTRL.EQ" is not a hexadecimal number; {NO_FIELD}')),
+    on_map("REG.FIELD where no field goes, with a map", ["1", "3", "-fe_reg_write", "EQ_CTRL.EQ", "long"],
+           out=NEW_USAGE, err=refusal(f'register "EQ_CTRL.EQ" {NOT_REGISTER} fe.map; {NO_FIELD}'), status=2,
+           trace=[]),
+    # A word meant as a duration where a mask goes, with the timeout then
+    # missing behind it: the word is the mistake, not the missing timeout.
+    *[usage(f"a mask {word!r} that looks like a duration", ["1", "3", "-fe_reg_wait", "20", "1", word],
+            refusal(f'-fe_reg_wait: mask "{word}" looks like a duration; the mask goes before the timeout'))
+      for word in ("1.5s", "5sec", "2h")],
+    usage("a mask that is not a number, the timeout missing", ["1", "3", "-fe_reg_wait", "20", "1", "g"],
+          missing("timeout", "-fe_reg_wait")),
     usage("a word that begins with a digit", ["1", "3", "-fe_reg_read", "1fh"],
           refusal('register "1fh" is not a hexadecimal number')),
     # A name that the map lacks: the nearest of the map's, when one is near.
