@@ -195,9 +195,8 @@ class Runner:
             # Under wine, a file that Linux opened as standard input is a
             # handle that tells nothing of the file behind it: cmd opens
             # it, as it does on Windows.
-            line = subprocess.list2cmdline([self.host_path(command[-1])] + list(args))
-            command = command[:-1] + ["cmd", "/c", f"{line} < {stdin_from}"]
-            args = []
+            line = subprocess.list2cmdline([self.host_path(self.command[-1])] + list(args))
+            command = self.command[:-1] + ["cmd", "/c", f"{line} < {stdin_from}"]
         elif stdin_from not in (None, "closed"):
             source = open(os.path.join(cwd, stdin_from), "rb")
         elif stdin is not None:

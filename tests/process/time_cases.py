@@ -114,8 +114,11 @@ def watch_reports_each_change(runner, work):
     lines = trace_lines(trace)
     if lines[0] != opened(1, 3) or lines[-1] != closed(1, 3) or lines.count(closed(1, 3)) != 1:
         problems.append(f"trace: one open, one close at the end: {lines[:2]}...{lines[-2:]}")
-    if int(summary.group(1)) * 16 != sum(1 for line in lines if "fe_reg_read" in line):
-        problems.append(f"{summary.group(1)} sweeps, but the trace has other reads")
+    # Whole sweeps are counted; the one under way when the interruption
+    # came is cut at its next read, having made fewer than 16.
+    reads = sum(1 for line in lines if "fe_reg_read" in line)
+    if not int(summary.group(1)) * 16 <= reads < (int(summary.group(1)) + 1) * 16:
+        problems.append(f"{summary.group(1)} sweeps, but the trace has {reads} reads")
     return problems
 
 
