@@ -11,11 +11,11 @@ enum class access : uint8_t { read, write };
 static int cut;
 static uint32_t cut_at;
 
-// Whether standard output has lost its reader (a pipe whose reader has
-// gone, a stream closed before the run), asked before the first access and
-// then at most every 100 ms: a dump, a wait or a run that prints nothing
-// meanwhile learns it without a line to write.
-static int reader_gone()
+// Whether standard output would refuse what is printed (a pipe whose
+// reader has gone, a stream closed before the run, a full device), asked
+// before the first access and then at most every 100 ms: a dump, a wait or
+// a run that prints nothing meanwhile learns it without a line to write.
+static int unwritable()
 {
     static int asked;
     static uint64_t asked_at;
@@ -24,7 +24,7 @@ static int reader_gone()
         return 0;
     asked = 1;
     asked_at = now;
-    return output_unread();
+    return output_unwritable();
 }
 
 // The one function that calls the card's register functions.
@@ -35,7 +35,7 @@ static int door(access a, uint32_t reg, uint32_t value, uint8_t *data, int32_t *
         cut_at = reg;
         return exit_differs;
     }
-    if (output_hand_over() != 0 || reader_gone())
+    if (output_hand_over() != 0 || unwritable())
         return exit_failed;
     switch (a) {
     case access::read:

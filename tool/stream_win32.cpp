@@ -70,6 +70,10 @@ int stream_reader_gone()
     // answer (a file, a console, a pipe without that right, no stream) is
     // asked once only: the next line printed tells.
     static int unanswered;
+    intptr_t out = _get_osfhandle(1);
+    // No standard output at all: nothing printed can arrive.
+    if (out <= 0 || reinterpret_cast<HANDLE>(out) == INVALID_HANDLE_VALUE)
+        return EBADF;
     if (unanswered != 0)
         return 0;
     // FILE_PIPE_DISCONNECTED_STATE and FILE_PIPE_CLOSING_STATE, of the
@@ -78,9 +82,8 @@ int stream_reader_gone()
     const ULONG closing = 4;
     IO_STATUS_BLOCK io{};
     FILE_PIPE_LOCAL_INFORMATION pipe{};
-    intptr_t out = _get_osfhandle(1);
-    if (out < 0 || NtQueryInformationFile(reinterpret_cast<HANDLE>(out), &io, &pipe, sizeof pipe,
-                                          FilePipeLocalInformation) < 0) {
+    if (NtQueryInformationFile(reinterpret_cast<HANDLE>(out), &io, &pipe, sizeof pipe,
+                               FilePipeLocalInformation) < 0) {
         unanswered = 1;
         return 0;
     }
@@ -91,8 +94,18 @@ int stream_reader_gone()
 
 int stream_probe()
 {
-    // A write of no bytes is no test on Windows (it succeeds on a pipe whose
-    // reader has gone, and is an empty message on a message pipe): the
-    // pipe's state is what tells.
-    return stream_reader_gone();
+    int gone = stream_reader_gone();
+    if (gone != 0)
+        return gone;
+    // A file or a device answers a write of no bytes as it would a real
+    // one; a pipe is not asked so (on a message pipe it would be an empty
+    // message), its state told above.
+    HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+    DWORD put = 0;
+    if (GetFileType(out) == FILE_TYPE_PIPE || WriteFile(out, "", 0, &put, nullptr))
+        return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_INVALID_HANDLE)
+        return EBADF;
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EIO;
 }

@@ -925,9 +925,11 @@ def reads_until_lost(args, most, files=None):
 MANY_DIFFERENCES = b"".join(f"{reg:x} 1\n".encode() for reg in range(4096))
 
 LOST_OUTPUT_CASES = [
-    Case("read to a full device", ["1", "3", "-fe_reg_read", "20"], stdout="full",
+    # A device that refuses every write is asked before the first access:
+    # a read whose line nobody would see is not made.
+    Case("read to a full device reads nothing", ["1", "3", "-fe_reg_read", "20"], stdout="full",
          err=lost("No space left on device"), status=1,
-         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
+         trace=[opened(1, 3), closed(1, 3)]),
     Case("write with standard output closed is not made", ["1", "3", "-fe_reg_write", "20", "5a"], stdout="closed",
          err=lost("Bad file descriptor"), status=1, trace=[opened(1, 3), closed(1, 3)],
          after=[(["1", "3", "-fe_reg_read", "20"], read_line(0x20, 0))]),

@@ -14,9 +14,12 @@ import json_check
 from cases import Case, closed, lost, opened, trace_lines
 from time_cases import setup
 
-# Each access takes this long, so that a step of 256 registers takes
-# seconds and a signal lands in the middle of it.
-SLOW = {"VELKARO_SIM_DELAY_MS": "20"}
+def slow(runner):
+    """Each access takes this long, so that a step of 256 registers takes
+    seconds and a signal lands in the middle of it; longer under wine,
+    whose console control handler runs on a thread of its own, some
+    milliseconds after the signal."""
+    return {"VELKARO_SIM_DELAY_MS": "60" if runner.windows else "20"}
 
 SET_256 = b"".join(f"{0x100 + i:x} {i & 0xFF:x}\n".encode() for i in range(256))
 
@@ -78,7 +81,7 @@ def interrupted_in_a_sequence(op, last, sig):
         steps = [b"-fe_reg_write 300 1", text] + ([] if last else [b"-fe_reg_write 301 2"])
         write_files(work, dict(files, **{"run.seq": b"\n".join(steps) + b"\n"}))
         trace, env, _ = setup(runner, work)
-        env.update(SLOW)
+        env.update(slow(runner))
         came, out, err, status, at_signal, lines = interrupt_when(
             runner, work, ["1", "3", "-fe_reg_run", "run.seq"], trace, env, 1 + 20, sig)
         problems = [] if came else ["the step never got under way"]
@@ -113,7 +116,7 @@ def interrupted_alone(op, json=False):
         args, call = INTERRUPTED_ALONE[op]
         write_files(work, {"many.set": SET_256})
         trace, env, _ = setup(runner, work)
-        env.update(SLOW)
+        env.update(slow(runner))
         options = ["--json"] if json else []
         came, out, err, status, at_signal, lines = interrupt_when(
             runner, work, options + ["1", "3"] + args, trace, env, 20, signal.SIGINT)
@@ -154,7 +157,7 @@ def watch_interrupted_mid_sweep(runner, work):
     Ctrl-C ends it at the next access, not at the end of the sweep; it
     ends as a watch ends, with its summary and status 0."""
     trace, env, _ = setup(runner, work)
-    env.update(SLOW)
+    env.update(slow(runner))
     # The first sweep, and 20 reads into the second.
     came, out, err, status, at_signal, lines = interrupt_when(
         runner, work, ["1", "3", "-fe_reg_watch", "100", "1ff", "0s", "1ms"], trace, env, 256 + 20, signal.SIGINT)
@@ -207,21 +210,14 @@ def progress_of_a_long_step_interrupted(runner, work):
 
 def lost_in_repeated_steps(stdout):
     def check(runner, work):
-        """A sequence of the same step again and again, its output lost: the
-        first line that cannot be written stops the run before the next
-        access, in text and in JSON. To a full device the first read's line
-        is lost, so the card is read once; a compare's text begins with an
-        empty line, lost before its first read. A stream closed or a reader
-        gone before the run is known before the first access."""
+        """A sequence of the same step again and again, to a stream that
+        refuses every line from the start (a full device, a stream closed, a
+        reader gone): known before the first access, in text and in JSON,
+        so the card is not read at all."""
         problems = []
         with_set = {"one.set": b"20 0\n"}
-        steps = ((b"-fe_reg_read 20", {"text": 1, "json": 1}),
-                 (b"-fe_reg_verify 20 0", {"text": 1, "json": 1}),
-                 (b"-fe_reg_modify 20 1 1", {"text": 1, "json": 1}),
-                 (b"-fe_reg_compare one.set", {"text": 0, "json": 1}))
-        if stdout != "full":
-            steps = tuple((step, {"text": 0, "json": 0}) for step, _ in steps)
-        for step, first_accesses in steps:
+        for step in (b"-fe_reg_read 20", b"-fe_reg_verify 20 0", b"-fe_reg_modify 20 1 1",
+                     b"-fe_reg_compare one.set"):
             for form in ("text", "json"):
                 write_files(work, dict(with_set, **{"run.seq": (step + b"\n") * 300}))
                 trace = os.path.join(work, "trace")
@@ -233,7 +229,7 @@ def lost_in_repeated_steps(stdout):
                                               stdout=stdout)
                 lines = trace_lines(trace)
                 made = accesses(lines)
-                if len(made) != first_accesses[form] or any("fe_reg_write" in line for line in made):
+                if made:
                     problems.append(f"{step.decode()} {form}: {len(made)} accesses: {made[:3]}")
                 if status != 1 or not err.startswith(b"feregtool: cannot write standard output: ") or \
                         lines[:1] != [opened(1, 3)] or lines[-1:] != [closed(1, 3)]:
@@ -305,7 +301,7 @@ def ignored_signal_stays_ignored(runner, work):
     import subprocess
     write_files(work, {"some.set": SET_256[:SET_256.index(b"140 40")]})
     trace, env, _ = setup(runner, work)
-    env.update(SLOW)
+    env.update(slow(runner))
     command = "trap '' HUP; exec " + shlex.join(runner.command + ["1", "3", "-fe_reg_load", "some.set"])
     proc = subprocess.Popen(["sh", "-c", command], cwd=work, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
@@ -393,7 +389,7 @@ def watch_cut_in_its_first_sweep_after_a_failure(runner, work):
     """A watch interrupted in its first sweep, after a read failed: the
     failure is said, the summary counts the registers reached, status 1."""
     trace, env, _ = setup(runner, work)
-    env.update(SLOW)
+    env.update(slow(runner))
     came, out, err, status, at_signal, lines = interrupt_when(
         runner, work, ["1", "3", "-fe_reg_watch", "fff0", "100ff", "0s"], trace, env, 30, signal.SIGINT)
     problems = [] if came else ["the sweep never got past 0xFFFF"]
@@ -419,11 +415,9 @@ DOOR_CASES = [
     Case("a wait interrupted reads no more", [], check=a_wait_interrupted_reads_no_more, needs=("signals",)),
     Case("a long step's progress at a terminal, erased when interrupted", [],
          check=progress_of_a_long_step_interrupted, needs=("posix", "signals")),
-    Case("repeated steps to a full device stop at the first lost line", [], check=lost_in_repeated_steps("full")),
-    Case("repeated steps with standard output closed stop at the first lost line", [],
-         check=lost_in_repeated_steps("closed")),
-    Case("repeated steps to a pipe whose reader has gone stop at the first lost line", [],
-         check=lost_in_repeated_steps("gone")),
+    Case("repeated steps to a full device read nothing", [], check=lost_in_repeated_steps("full")),
+    Case("repeated steps with standard output closed read nothing", [], check=lost_in_repeated_steps("closed")),
+    Case("repeated steps to a pipe whose reader has gone read nothing", [], check=lost_in_repeated_steps("gone")),
     Case("a signal ignored when the run began stays ignored", [], check=ignored_signal_stays_ignored,
          needs=("posix",)),
     Case("SIGTERM ends a run blocked on a full pipe", [], check=blocked_on_a_full_pipe, needs=("posix",)),
@@ -447,12 +441,10 @@ DOOR_CASES = [
          stdout="closed", err=lost("Bad file descriptor"), status=1, trace=[opened(1, 3), closed(1, 3)]),
     Case("a sequence whose output meets the file-size limit in the middle", [], check=lost_in_the_middle,
          needs=("posix",)),
-    # A save's text begins with its header, lost before the first read; in
-    # JSON the first read's object is the first line.
-    Case("a save to a full device reads no register past its first lost line", [],
-         check=lost_single(["1", "3", "-fe_reg_save", "0", "ffff"], 0, 1)),
-    Case("a compare to a full device reads no register past its first lost line", [],
-         check=lost_single(["1", "3", "-fe_reg_compare", "many.set"], 0, 1,
+    Case("a save to a full device reads no register", [],
+         check=lost_single(["1", "3", "-fe_reg_save", "0", "ffff"], 0, 0)),
+    Case("a compare to a full device reads no register", [],
+         check=lost_single(["1", "3", "-fe_reg_compare", "many.set"], 0, 0,
                            files={"many.set": b"".join(f"{reg:x} 1\n".encode() for reg in range(4096))})),
 ]
 

@@ -187,8 +187,7 @@ SEQUENCE_CASES = [
         trace=["open span=1 chan=3 -> -1"]),
     # Output that is lost ends the run there, as it ends a command.
     seq("output lost stops the run", b"-fe_reg_read 20\n-fe_reg_write 21 1\n-fe_reg_write 22 2\n", stdout="full",
-        err=lost("No space left on device"), status=1,
-        trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), closed(1, 3)]),
+        err=lost("No space left on device"), status=1, trace=[opened(1, 3), closed(1, 3)]),
     Case("interrupted in a wait, by SIGINT", [], check=interrupted_in_a_wait(signal.SIGINT), needs=("signals",)),
     Case("interrupted in a wait, by SIGTERM", [], check=interrupted_in_a_wait(signal.SIGTERM), needs=("posix",)),
     Case("interrupted in a wait, by SIGHUP", [], check=interrupted_in_a_wait(signal.SIGHUP), needs=("posix",)),

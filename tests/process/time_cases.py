@@ -404,9 +404,9 @@ TIME_CASES += [
     Case("a wait whose reader has gone reads nothing", ["1", "3", "-fe_reg_wait", "20", "1", "1", "120s"],
          stdout="gone", err=lost("Broken pipe"), windows_err=lost("Invalid argument"), status=1,
          trace=[opened(1, 3), closed(1, 3)]),
-    Case("a watch to a full device ends after its first sweep", ["1", "3", "-fe_reg_watch", "20", "21", "0s"],
-         stdout="full", err=lost("No space left on device"), status=1,
-         trace=[opened(1, 3), read_trace(1, 3, 0x20, 0, 0), read_trace(1, 3, 0x21, 0, 0), closed(1, 3)]),
+    # The device refuses every line: known before the first sweep.
+    Case("a watch to a full device reads nothing", ["1", "3", "-fe_reg_watch", "20", "21", "0s"],
+         stdout="full", err=lost("No space left on device"), status=1, trace=[opened(1, 3), closed(1, 3)]),
     Case("a watch whose reader leaves ends", [], check=watch_whose_reader_leaves),
     Case("a watch whose reader leaves while nothing changes ends", [], check=watch_whose_reader_leaves_quietly),
 ]
