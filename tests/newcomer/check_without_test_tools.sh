@@ -12,41 +12,19 @@ set -u
 src=$1 cmake=$2 ctest=$3 preset_build=${10}
 scratch=$(mktemp -d)
 trap "rm -rf \"$scratch\"" EXIT
-passed=0 failed=0
+. "$(dirname "$0")/../check.sh"
 
-check() { # DESCRIPTION COMMAND...: a step that must succeed
+runs() { # DESCRIPTION COMMAND...: a step that must succeed, its output kept
     local what=$1
     shift
-    if "$@" >"$scratch/log" 2>&1; then
-        passed=$((passed + 1))
-        echo "ok   $what"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $what"
-        sed 's/^/  /' "$scratch/log"
-    fi
+    "$@" >"$scratch/log" 2>&1
+    local status=$?
+    check "$what" "$status" 0
+    [ "$status" -eq 0 ] || sed 's/^/  /' "$scratch/log"
 }
 
 says() { # TEXT: the last step's output holds TEXT, however CMake wrapped it
-    if tr -s ' \n' '  ' <"$scratch/log" | grep -qF -- "$1"; then
-        passed=$((passed + 1))
-        echo "ok   says: $1"
-    else
-        failed=$((failed + 1))
-        echo "FAIL does not say: $1"
-    fi
-}
-
-is() { # DESCRIPTION GOT WANT
-    if [ "$2" = "$3" ]; then
-        passed=$((passed + 1))
-        echo "ok   $1"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $1"
-        echo "  got:  $2"
-        echo "  want: $3"
-    fi
+    check "says: $1" "$(tr -s ' \n' '  ' <"$scratch/log" | grep -cF -- "$1")" 1
 }
 
 # Every tool is hidden from the searches: the standard folders are ignored,
@@ -58,46 +36,39 @@ without_tools=(-DCMAKE_C_COMPILER="$4" -DCMAKE_CXX_COMPILER="$5" -DCMAKE_MAKE_PR
     "-DCMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/sbin;/sbin;/usr/local/bin"
     -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DFEREGTOOL_CHECK_NEWCOMER_BUILD=OFF)
 
-check "configure without test tools" "$cmake" -S "$src" -B "$scratch/build" "${without_tools[@]}"
+runs "configure without test tools" "$cmake" -S "$src" -B "$scratch/build" "${without_tools[@]}"
 says "Leaving out the process-level tests, the examples of the README and the manual, and the Windows resource check: python3 not found"
 says "Leaving out the examples of the README and the manual (readme.examples, man.examples, man.examples.sim): jq not found"
 says "Leaving out the manual page check: mandoc not found"
 says "Leaving out the valgrind runs: valgrind not found"
 says "Leaving out the package check by lintian (package.lintian): lintian not found"
 says "Leaving out the manual page check at 80 columns: man not found"
-is "with CMake's default generator" "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
+check "with CMake's default generator" "$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
     "$scratch/build/CMakeCache.txt")" "Unix Makefiles"
-is "no warning is an error without a preset" \
+check "no warning is an error without a preset" \
     "$(grep -rl --include=flags.make -e -Werror "$scratch/build" | sed "s|$scratch/build/||")" ""
-check "build without test tools" "$cmake" --build "$scratch/build" --parallel 2
-check "tests without test tools" "$ctest" --test-dir "$scratch/build" --output-on-failure
+runs "build without test tools" "$cmake" --build "$scratch/build" --parallel 2
+runs "tests without test tools" "$ctest" --test-dir "$scratch/build" --output-on-failure
 says "100% tests passed"
 
-check "configure without GoogleTest either" "$cmake" -S "$src" -B "$scratch/no-googletest-build" \
+runs "configure without GoogleTest either" "$cmake" -S "$src" -B "$scratch/no-googletest-build" \
     "${without_tools[@]}" -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest"
 says "Leaving out the unit tests: GoogleTest sources in $scratch/no-googletest not found"
 
-if "$cmake" -S "$src" -B "$scratch/required" "${without_tools[@]}" \
-    -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest" \
-    -DFEREGTOOL_REQUIRE_TEST_TOOLS=ON >"$scratch/log" 2>&1; then
-    failed=$((failed + 1))
-    echo "FAIL configure with every test tool required went through"
-else
-    passed=$((passed + 1))
-    echo "ok   configure with every test tool required stops"
-fi
+"$cmake" -S "$src" -B "$scratch/required" "${without_tools[@]}" \
+    -DGOOGLETEST_SOURCE_DIR="$scratch/no-googletest" -DFEREGTOOL_REQUIRE_TEST_TOOLS=ON >"$scratch/log" 2>&1
+check "configure with every test tool required stops" "$?" 1
 says "GoogleTest sources in $scratch/no-googletest not found; the unit tests need it (Debian package googletest)"
 
 # Every configure preset makes warnings errors, and so the build that runs
 # this test compiles each file of its own with -Werror.
 presets=$(cd "$src" && "$cmake" --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
 for preset in $presets; do
-    is "preset $preset makes warnings errors" \
+    check "preset $preset makes warnings errors" \
         "$(cd "$src" && "$cmake" --preset "$preset" -N | grep -c '^ *FEREGTOOL_WERROR="ON"$')" 1
 done
 commands=$(grep '"command":' "$preset_build/compile_commands.json" | grep -v googletest)
-is "this build compiles each of its files with -Werror" \
+check "this build compiles each of its files with -Werror" \
     "${commands:+some files, }$(grep -vc -e -Werror <<<"$commands") without" "some files, 0 without"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_summary
