@@ -14,32 +14,6 @@ void json_set_step(uint32_t step)
     current_step = step;
 }
 
-// The length of the UTF-8 character that begins at text (of length bytes
-// left), or 0 when the bytes there are no whole, shortest, valid one.
-static size_t utf8_length(const unsigned char *text, size_t length)
-{
-    unsigned c = text[0];
-    size_t n = 0;
-    if (c >= 0xF0)
-        n = c <= 0xF4 ? 4 : 0;
-    else if (c >= 0xE0)
-        n = 3;
-    else if (c >= 0xC2)
-        n = 2;
-    if (n == 0 || n > length)
-        return 0;
-    for (size_t i = 1; i < n; i++) {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0;
-    }
-    // No overlong form, no surrogate, nothing past U+10FFFF.
-    unsigned second = text[1];
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
-        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
-        return 0;
-    return n;
-}
-
 size_t json_escaped(const char *text, size_t length, char *out, size_t size)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -53,7 +27,7 @@ size_t json_escaped(const char *text, size_t length, char *out, size_t size)
             i++;
             continue;
         }
-        size_t whole = c >= 0x80 ? utf8_length(bytes + i, length - i) : 1;
+        size_t whole = c >= 0x80 ? text_utf8_length(text + i, length - i) : 1;
         // A control character, C1 (U+0080-U+009F, C2 80-9F) as C0, is
         // escaped as the text escapes it: as what it is, \u0085, not as
         // its bytes.

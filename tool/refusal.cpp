@@ -1,6 +1,7 @@
 #include "refusal.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "text_lines.h"
 
@@ -8,13 +9,22 @@
 // command are shown as \xHH.
 void print_quoted(const char *word)
 {
+    // As a file's name is shown (text_escaped), and its quotes escaped too;
+    // a printable character, whole, as it is.
     fputc('"', stderr);
-    for (const char *p = word; *p != '\0'; p++) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\')
-            fprintf(stderr, "\\x%02X", static_cast<unsigned>(c));
-        else
-            fputc(c, stderr);
+    size_t length = strlen(word);
+    for (size_t i = 0; i < length;) {
+        size_t escaped = text_control_length(word + i, length - i);
+        if (escaped == 0 && word[i] != '"' && word[i] != '\\') {
+            size_t whole = static_cast<unsigned char>(word[i]) < 0x80
+                               ? 1
+                               : text_utf8_length(word + i, length - i);
+            text_put(word + i, whole);
+            i += whole;
+            continue;
+        }
+        for (size_t end = i + (escaped != 0 ? escaped : 1); i < end; i++)
+            fprintf(stderr, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(word[i])));
     }
     fputc('"', stderr);
 }

@@ -169,10 +169,11 @@ SET_REFUSAL_CASES = [
             files={"comment.set": b"1c 0a\n1d 00 # \x00\n"}),
     refused("a control byte in a file name", ["1", "3", "-fe_reg_compare", "forged\nferegtool: fine\x1b[2K.set"],
             "No such file or directory", file="forged\\x0Aferegtool: fine\\x1B[2K.set", needs=("posix",)),
-    # Said in pieces that never end inside a UTF-8 character: a name of bytes
-    # that are no character's is said whole, and nothing after it.
+    # A name of bytes that are no character's is said whole, each byte as
+    # \xHH (alone, 0x80 is a control to a terminal of 8-bit controls), and
+    # nothing after it.
     Case("a file name of 300 bytes that are no UTF-8 character", ["1", "3", "-fe_reg_compare", "\udc80" * 300],
-         err=b"feregtool: " + b"\x80" * 300 + b": File name too long\n", status=2, trace=[], needs=("posix",)),
+         err=b"feregtool: " + b"\\x80" * 300 + b": File name too long\n", status=2, trace=[], needs=("posix",)),
     # On Windows a name such as nul.set is a device in any folder.
     refused("a set named like the NUL device", ["1", "3", "-fe_reg_compare", "nul.set"],
             "names a device, not a file on a disk", files={"nul.set": b"20 5a\n"}, needs=("windows",)),

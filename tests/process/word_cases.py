@@ -246,6 +246,16 @@ BLAME_CASES = [
                           "did you mean LINE_STATUS?")),
 ]
 
+# A word refused is quoted as a file's name is shown: a printable
+# character as typed, a control or a byte that is no character's as \xHH.
+QUOTED_CASES = [
+    Case("a register of letters beyond ASCII", ["1", "3", "-fe_reg_read", "été"], out=NEW_USAGE,
+         err=refusal('register "été" is not a hexadecimal number'), status=2, trace=[],
+         env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}),
+    Case("a register with a byte that is no character's", ["1", "3", "-fe_reg_read", "1f\udc9b"], out=NEW_USAGE,
+         err=refusal('register "1f\\x9B" is not a hexadecimal number'), status=2, trace=[], needs=("posix",)),
+]
+
 # --json among the words before the span: a command line refused is
 # refused as --json refuses, even where a refused option kept it from
 # being read.
@@ -276,6 +286,6 @@ JSON_CASES = [
          trace=[]),
 ]
 
-WORD_CASES = OPTION_CASES + WIDE_CASES + IGNORED_CASES + BLAME_CASES + JSON_CASES
+WORD_CASES = OPTION_CASES + WIDE_CASES + IGNORED_CASES + BLAME_CASES + QUOTED_CASES + JSON_CASES
 
 GROUPS = {"words": WORD_CASES}

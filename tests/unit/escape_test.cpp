@@ -26,8 +26,9 @@ struct Escaped {
 };
 
 // A name is shown as typed, but a control character, C0, DEL or C1 (in
-// UTF-8, C2 80 to C2 9F), byte for byte as \xHH in the text and as the
-// character in JSON: neither reaches a terminal as a control.
+// UTF-8, C2 80 to C2 9F), and a byte that is no character's, byte for
+// byte as \xHH in the text and as the character in JSON: none reaches a
+// terminal as a control.
 TEST(Escape, ShowsEveryControlCharacterAndNothingElse)
 {
     const Escaped cases[] = {
@@ -54,10 +55,12 @@ TEST(Escape, ShowsEveryControlCharacterAndNothingElse)
          "\xC3\x85"
          "se"},
         {"\xE5\xBC\xA0\xE4\xBC\x9F", "\xE5\xBC\xA0\xE4\xBC\x9F", "\xE5\xBC\xA0\xE4\xBC\x9F"},
-        // A byte of C1 alone is no UTF-8 character: the text shows it as
-        // given, JSON as the byte (as any byte that is no character's).
-        {"lone\x85", "lone\x85", "lone\\u0085"},
-        {"cut\xC2", "cut\xC2", "cut\\u00C2"},
+        // A byte that is no part of a UTF-8 character is shown as \xHH, as
+        // a control is (alone, 0x80 to 0x9F are what a terminal of 8-bit
+        // controls acts on), and in JSON as the byte.
+        {"lone\x85", "lone\\x85", "lone\\u0085"},
+        {"cut\xC2", "cut\\xC2", "cut\\u00C2"},
+        {"\xFF\xFE", "\\xFF\\xFE", "\\u00FF\\u00FE"},
         {"q\"\\", "q\"\\", "q\\\"\\\\"},
     };
     for (const auto &c : cases) {
