@@ -488,8 +488,11 @@ def stdout_writes(runner, work, args, terminal):
     try:
         subprocess.run(["strace", "-o", log, "-e", "trace=write"] + runner.command + args, env=env,
                        stdin=subprocess.DEVNULL, stdout=side, stderr=subprocess.DEVNULL, timeout=120)
+        # The door's writes of no bytes ask whether output would be taken;
+        # they write nothing.
         with open(log) as f:
-            return sum(1 for line in f if line.startswith("write(1,"))
+            return sum(1 for line in f if line.startswith("write(1,") and
+                       re.match(r'write\(1, "", 0\)\s*= 0$', line) is None)
     finally:
         if terminal:
             os.close(main)
@@ -891,8 +894,10 @@ VERIFY_CASES = [
     Case("verify whose read fails", ["1", "3", "-fe_reg_verify", "10000", "1"],
          err=b"Error, velkaro_fe_reg_read failed -22\n", status=1,
          trace=[opened(1, 3), read_trace(1, 3, 0x10000, -22), closed(1, 3)]),
-    Case("verify whose result is lost", ["1", "3", "-fe_reg_verify", "30", "5a"], before=VERIFY_CARD, stdout="full",
-         err=verify_failed(0x30, 0x5B, 0x5A, 0xFF) + lost("No space left on device"), status=1),
+    # A full device is known before the read: nothing is verified.
+    Case("verify whose result would be lost reads nothing", ["1", "3", "-fe_reg_verify", "30", "5a"],
+         before=VERIFY_CARD, stdout="full", err=lost("No space left on device"), status=1,
+         trace=[opened(1, 3), closed(1, 3)]),
     usage("verify without a value", ["1", "3", "-fe_reg_verify", "30"], missing("value", "-fe_reg_verify")),
     usage("verify with mask g", ["1", "3", "-fe_reg_verify", "30", "1", "g"], not_a_number("mask", "g")),
 ]
