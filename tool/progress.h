@@ -13,7 +13,7 @@ void progress_allow(int allow);
 
 // The run's work begins: a sequence of steps, or 0 for a command line's
 // one step.
-void progress_start(uint32_t steps);
+void progress_start(uint32_t step_count);
 
 // The step of index (from 0) begins; it goes through so many registers,
 // 0 when it counts none.

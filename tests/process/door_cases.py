@@ -356,6 +356,9 @@ def wait_interrupted_before_its_read(runner, work):
     trace, env, quiet = setup(runner, work)
     state = os.path.join(work, "state")
     runner.run(["1", "3", "-fe_reg_write", "21", "0"], quiet)
+    # A leak check cannot stop a traced process's threads; under strace it
+    # would fail the run for that alone.
+    env = dict(env, ASAN_OPTIONS=":".join(filter(None, (env.get("ASAN_OPTIONS"), "detect_leaks=0"))))
     command = ["strace", "-f", "-o", os.devnull, "-P", state, "-e", "inject=openat:delay_enter=1500000"]
     proc = subprocess.Popen(command + runner.command + ["1", "3", "-fe_reg_wait", "20", "1", "1", "5s"], cwd=work,
                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
