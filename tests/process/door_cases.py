@@ -360,8 +360,11 @@ def wait_interrupted_before_its_read(runner, work):
     # would fail the run for that alone.
     env = dict(env, ASAN_OPTIONS=":".join(filter(None, (env.get("ASAN_OPTIONS"), "detect_leaks=0"))))
     command = ["strace", "-f", "-o", os.devnull, "-P", state, "-e", "inject=openat:delay_enter=1500000"]
+    # SIGINT as a terminal's user sends it: not ignored, as a background
+    # job of a script would have it.
     proc = subprocess.Popen(command + runner.command + ["1", "3", "-fe_reg_wait", "20", "1", "1", "5s"], cwd=work,
-                            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     # The tool is strace's child; the signal is the tool's alone.
     tool = None
     deadline = time.monotonic() + 10
@@ -373,8 +376,11 @@ def wait_interrupted_before_its_read(runner, work):
             time.sleep(0.05)
     # Sent once the tool catches it, before its open, which strace holds.
     while tool is not None and time.monotonic() < deadline + 20:
-        with open(f"/proc/{tool}/status") as f:
-            caught = int(re.search(r"SigCgt:\s*([0-9a-f]+)", f.read()).group(1), 16)
+        try:
+            with open(f"/proc/{tool}/status") as f:
+                caught = int(re.search(r"SigCgt:\s*([0-9a-f]+)", f.read()).group(1), 16)
+        except OSError:
+            break  # ended already: what it printed says why
         if caught & (1 << (signal.SIGINT - 1)):
             break
         time.sleep(0.01)

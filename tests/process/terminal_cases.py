@@ -22,8 +22,14 @@ class Terminal:
     """A tmux session of its own (its own server), 100 columns by 40 lines,
     running one command with env; the pane stays after the command ends."""
 
+    started = 0
+
     def __init__(self, work, command, env, columns=100, lines=40, exports=None):
-        self.socket = os.path.join(work, "tmux")
+        # A socket of its own: a server that the last session killed may
+        # still be going away on the last one's, and take the new session
+        # with it.
+        Terminal.started += 1
+        self.socket = os.path.join(work, f"tmux{Terminal.started}")
         self.env = env
         script = os.path.join(work, "run.sh")
         # What the command's environment must hold at the pane: tmux sets
