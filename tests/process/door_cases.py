@@ -365,22 +365,29 @@ def wait_interrupted_before_its_read(runner, work):
     proc = subprocess.Popen(command + runner.command + ["1", "3", "-fe_reg_wait", "20", "1", "1", "5s"], cwd=work,
                             env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-    # The tool is strace's child; the signal is the tool's alone.
+    # The tool is strace's child; the signal is the tool's alone. strace
+    # may start a short-lived child of its own first, to try the system.
     tool = None
     deadline = time.monotonic() + 10
     while tool is None and time.monotonic() < deadline:
         try:
             with open(f"/proc/{proc.pid}/task/{proc.pid}/children") as f:
-                tool = int(f.read().split()[0])
-        except (OSError, IndexError, ValueError):
-            time.sleep(0.05)
+                for child in f.read().split():
+                    with open(f"/proc/{child}/comm") as comm:
+                        if comm.read().strip() != "strace":
+                            tool = int(child)
+        except (OSError, ValueError):
+            pass
+        if tool is None:
+            time.sleep(0.01)
     # Sent once the tool catches it, before its open, which strace holds.
     while tool is not None and time.monotonic() < deadline + 20:
         try:
             with open(f"/proc/{tool}/status") as f:
                 caught = int(re.search(r"SigCgt:\s*([0-9a-f]+)", f.read()).group(1), 16)
         except OSError:
-            break  # ended already: what it printed says why
+            tool = None  # ended already: what it printed says why
+            break
         if caught & (1 << (signal.SIGINT - 1)):
             break
         time.sleep(0.01)
