@@ -255,11 +255,20 @@ class Runner:
                                                  (out, err) == (b"", b""))
 
     def run(self, args, env, as_is=False, **options):
+        # A run that wine dropped may have reached the card before: its
+        # trace goes back to where it stood, so that the one run again is
+        # the only one it shows.
+        trace = env.get("VELKARO_SIM_TRACE")
+        if trace is not None and self.windows and trace.startswith("Z:"):
+            trace = trace[2:].replace("\\", "/")
+        kept = os.path.getsize(trace) if trace is not None and os.path.exists(trace) else 0
         for _ in range(3):
             out, err, status = self.finish(self.start(args, env, **options), as_is=as_is)
             if not self.emulator_failed(out, err, status):
                 break
             print(f"  (wine failed to start {args}, run again: {err!r})")
+            if trace is not None and os.path.exists(trace):
+                os.truncate(trace, kept)
         return out, err, status
 
     def cannot_run(self, case):
