@@ -356,14 +356,11 @@ int store_path_knob(const char *name, char *value, size_t size)
     const char *text = getenv(name);
     if (text == nullptr || text[0] == '\0')
         return 0;
-    // Copied by hand: each run reads its knobs, and the C library's string
-    // functions would cost it the loader's resolving them.
-    for (size_t i = 0; i < size; i++) {
-        value[i] = text[i];
-        if (text[i] == '\0')
-            return 1;
-    }
-    return -1;
+    size_t length = strlen(text);
+    if (length >= size)
+        return -1;
+    memcpy(value, text, length + 1);
+    return 1;
 }
 
 void store_sleep_ms(uint32_t ms)

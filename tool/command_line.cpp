@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "disturb.h"
 #include "numbers.h"
@@ -15,7 +16,7 @@ run fe_reg_run;
 
 static int is_help(const char *arg)
 {
-    return text_same(arg, "--help") || text_same(arg, "-h") || text_same(arg, "/?");
+    return strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "/?") == 0;
 }
 
 static command refuse(refusal *why, int word, const char *expected, const char *why_text = nullptr)
@@ -48,20 +49,20 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why)
     int at = 1;
     for (; at < argc; at++) {
         const char *arg = argv[at];
-        if (text_same(arg, "--dry-run")) {
+        if (strcmp(arg, "--dry-run") == 0) {
             o->dry_run = 1;
             continue;
         }
-        if (text_same(arg, "--json")) {
+        if (strcmp(arg, "--json") == 0) {
             o->json = 1;
             continue;
         }
         const char *map = nullptr;
-        if (text_begins(arg, "--map=") && arg[6] != '\0')
+        if (begins_with(arg, "--map=") && arg[6] != '\0')
             map = arg + 6;
-        else if (text_same(arg, "--map") && at + 1 < argc)
+        else if (strcmp(arg, "--map") == 0 && at + 1 < argc)
             map = argv[++at];
-        else if (text_same(arg, "--map") || text_same(arg, "--map=")) {
+        else if (strcmp(arg, "--map") == 0 || strcmp(arg, "--map=") == 0) {
             missing(why, argc, "file", "--map");
             return -1;
         } else
@@ -82,10 +83,10 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why)
 // read_options could reach it is refused as --json asks all the same.
 static int json_asked(int argc, const char *const *argv)
 {
-    for (int at = 1; at < argc && text_begins(argv[at], "--"); at++) {
-        if (text_same(argv[at], "--json"))
+    for (int at = 1; at < argc && begins_with(argv[at], "--"); at++) {
+        if (strcmp(argv[at], "--json") == 0)
             return 1;
-        if (text_same(argv[at], "--map"))
+        if (strcmp(argv[at], "--map") == 0)
             at++;
     }
     return 0;
@@ -101,11 +102,11 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         ignored = &unused;
     *ignored = argc;
     // What follows the help or the version is ignored, as ever.
-    if (n >= 2 && (is_help(arg[1]) || text_same(arg[1], "--version"))) {
+    if (n >= 2 && (is_help(arg[1]) || strcmp(arg[1], "--version") == 0)) {
         *ignored = from + 1;
         return is_help(arg[1]) ? command::help : command::version;
     }
-    if (n >= 2 && text_same(arg[1], "--decode")) {
+    if (n >= 2 && strcmp(arg[1], "--decode") == 0) {
         if (map == nullptr) {
             missing(why, argc, "--map MAP before it", "--decode");
             return n < 4 ? command::too_short : command::not_understood;
@@ -122,7 +123,7 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     if (n < 4) {
         // Too short to run, but a word that was meant as an option is the
         // likelier mistake than the words that are missing.
-        if (n >= 2 && text_begins(arg[1], "--")) {
+        if (n >= 2 && begins_with(arg[1], "--")) {
             *why =
                 refusal{refusal_kind::not_option, from, nullptr, "", nullptr, nullptr, 0, nullptr};
             return command::too_short;
@@ -138,7 +139,7 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     fe_reg_req req{};
     // A word that begins with -- where the span goes was meant as an
     // option, and is not one.
-    if (text_begins(arg[1], "--")) {
+    if (begins_with(arg[1], "--")) {
         *why = refusal{refusal_kind::not_option, from, nullptr, "", nullptr, nullptr, 0, nullptr};
         return command::not_understood;
     }

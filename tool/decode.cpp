@@ -15,14 +15,7 @@ static const char *field_value(const map_field &f, uint8_t byte, char *digits, s
     const char *name = map_value_name(*given_map, f, value);
     if (name != nullptr)
         return name;
-    // By hand: a read with a map would otherwise pay for resolving snprintf.
-    static const char hex[] = "0123456789ABCDEF";
-    size_t n = 0;
-    if (value >= 16 && n + 1 < size)
-        digits[n++] = hex[value >> 4];
-    if (n + 1 < size)
-        digits[n++] = hex[value & 15];
-    digits[n] = '\0';
+    snprintf(digits, size, "%X", static_cast<unsigned>(value));
     return digits;
 }
 

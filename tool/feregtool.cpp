@@ -1,6 +1,8 @@
 // feregtool: read or write front-end registers of one channel of the card.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "arguments.h"
 #include "clock.h"
@@ -24,8 +26,21 @@ static int refused(const char *const *argv, const refusal &why, const char *usag
     return output_finish(exit_refused);
 }
 
+// Storage grows with the input; when the system has no more to give, the
+// run ends as any failed run does: what was printed goes out, one line
+// says why, and an open channel is closed.
+static void out_of_memory()
+{
+    output_flush();
+    fputs(FEREGTOOL_NAME ": out of memory\n", stderr);
+    if (chan_fd >= 0)
+        velkaro_close(&chan_fd);
+    exit(output_finish(exit_failed));
+}
+
 int main(int argc, char *argv[])
 {
+    std::set_new_handler(out_of_memory);
     output_setup();
     system_arguments(&argc, &argv);
 

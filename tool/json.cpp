@@ -2,6 +2,7 @@
 
 #include "output.h"
 #include "text_lines.h"
+#include <cstring>
 
 static uint32_t current_step;
 // Whether the object being written (0) or the one within it (1) has a
@@ -92,7 +93,7 @@ void json_string(const char *key, const char *text)
     output("\"");
     // In pieces, so that a path of any length goes out whole.
     char piece[6 * 256];
-    size_t length = text_length(text);
+    size_t length = strlen(text);
     for (size_t at = 0; at < length;) {
         size_t take = text_piece(text, at, length, 256);
         size_t n = json_escaped(text + at, take, piece, sizeof piece);

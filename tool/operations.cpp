@@ -173,7 +173,7 @@ const operation_row *operation_named(const char *word)
 {
     for (const operation_row &row : rows) {
         // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
-        if (text_same(word, row.keyword))
+        if (strcmp(word, row.keyword) == 0)
             return &row;
     }
     return nullptr;

@@ -1,11 +1,12 @@
 #include "output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "print_format.h"
 #include "progress.h"
 #include "stream.h"
 #include "text_lines.h"
@@ -13,9 +14,9 @@
 static int first_error;
 static int flush_each_line;
 
-// Standard output's buffer: the tool's own, so that no byte of it comes from
-// the heap, and the largest dump to a file or a pipe goes out in a few dozen
-// writes.
+// Standard output's buffer: lines are handed to the system by the door
+// before each card access, and a dump to a file or a pipe goes out in a few
+// dozen writes.
 static char buffer[8192];
 static size_t buffered;
 static int line_ended; // a line ended since the last write
@@ -49,13 +50,15 @@ static void write_buffer()
 
 static void put(const char *text, size_t length)
 {
-    // Copied a byte at a time: a line is a few dozen bytes, fewer than the
-    // C library's memcpy would cost each run to resolve.
-    for (size_t i = 0; i < length; i++) {
+    while (length > 0) {
         if (buffered == sizeof buffer)
             write_buffer();
-        buffer[buffered++] = text[i];
-        line_ended |= text[i] == '\n';
+        size_t piece = std::min(length, sizeof buffer - buffered);
+        memcpy(buffer + buffered, text, piece);
+        line_ended |= memchr(text, '\n', piece) != nullptr;
+        buffered += piece;
+        text += piece;
+        length -= piece;
     }
 }
 
@@ -63,17 +66,30 @@ static void put(const char *text, size_t length)
 // arguments as it does printf's.
 void output(const char *format, ...) // NOLINT(cert-dcl50-cpp)
 {
+    // Most lines fit the stack's buffer; a longer one (a long name) is
+    // formatted again into one of its size.
+    char line[512];
     va_list args;
     va_start(args, format);
-    print_format(put, format, args);
+    va_list again;
+    va_copy(again, args);
+    int length = vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof line) {
+        put(line, static_cast<size_t>(length));
+    } else if (length >= 0) {
+        std::vector<char> longer(static_cast<size_t>(length) + 1);
+        vsnprintf(longer.data(), longer.size(), format, again);
+        put(longer.data(), static_cast<size_t>(length));
+    }
+    va_end(again);
     if (flush_each_line && line_ended)
         write_buffer();
 }
 
 void output_text(const char *text)
 {
-    put(text, text_length(text));
+    put(text, strlen(text));
     if (flush_each_line && line_ended)
         write_buffer();
 }

@@ -3,7 +3,7 @@
 #ifndef OUTPUT_H
 #define OUTPUT_H
 
-// Buffers standard output without the heap, and keeps the process alive when
+// Buffers standard output, and keeps the process alive when
 // a pipe's reader leaves or a file-size limit is reached, so that a lost
 // line is an error to report rather than a signal that could stop the run
 // at a moment of its own choosing.

@@ -23,17 +23,17 @@ static int is_option(const char *word)
                                           "--help", "--version", "-h",     "/?"};
     for (const char *option : options) {
         // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
-        if (text_same(word, option))
+        if (strcmp(word, option) == 0)
             return 1;
     }
-    return text_begins(word, "--map=");
+    return begins_with(word, "--map=");
 }
 
 int refuse_options(const char *const *words, int count, const char *where, refusal *why)
 {
     for (int i = 0; i < count; i++) {
         const char *word = words[i];
-        if (!is_option(word) && !text_begins(word, "--"))
+        if (!is_option(word) && !begins_with(word, "--"))
             continue;
         refusal_kind kind = is_option(word) ? refusal_kind::option : refusal_kind::not_option;
         *why = refusal{kind, i, nullptr, where, nullptr, nullptr, 0, nullptr};
@@ -84,7 +84,7 @@ static int is_field_like(const char *word)
 {
     const char *dot = strrchr(word, '.');
     return dot != nullptr && register_like(word, static_cast<size_t>(dot - word)) &&
-           map_could_name(dot + 1, text_length(dot + 1));
+           map_could_name(dot + 1, strlen(dot + 1));
 }
 
 // Where REG.FIELD stands for a register of an operation that takes no
@@ -95,12 +95,12 @@ static const char *const takes_no_field =
 // A register's name, or REG.FIELD, given without a map: what it needs.
 static const char *needs_map(const char *word, const operation_row &row)
 {
-    size_t length = text_length(word);
+    size_t length = strlen(word);
     if (is_field_like(word) && !row.by_field)
         return takes_no_field;
     const char *dot = strrchr(word, '.');
     if (dot != nullptr && row.by_field && register_like(word, static_cast<size_t>(dot - word)) &&
-        map_could_name(dot + 1, text_length(dot + 1)))
+        map_could_name(dot + 1, strlen(dot + 1)))
         return "REG.FIELD needs --map MAP";
     return map_could_name(word, length) ? "a register's name needs --map MAP" : nullptr;
 }
@@ -133,7 +133,7 @@ static const map_field *field_operand(const char *word, const register_map &map,
         if (register_number(name, length, &map, &number))
             r = map_register_at(map, number);
     }
-    size_t field_length = text_length(dot + 1);
+    size_t field_length = strlen(dot + 1);
     if (r == nullptr) {
         refuse(why, at, "register", "is neither a hexadecimal number nor a register of", map.file);
         // The register as the map names it, with the field of the word when
@@ -168,7 +168,7 @@ static int field_value(const char *word, const map_field &f, const register_map 
     uint32_t number = 0;
     uint32_t largest = map_field_mask(f) >> f.low;
     if (!((hex_number(word, &number) && number <= largest) ||
-          map_value_named(map, f, word, text_length(word), &number)))
+          map_value_named(map, f, word, strlen(word), &number)))
         return 0;
     *value = number << f.low;
     return 1;
@@ -250,11 +250,11 @@ static int read_operand(const char *const *words, int at, const operation_row &r
     switch (o.kind) {
     case operand_kind::reg:
     case operand_kind::last:
-        if (map != nullptr && !register_number(word, text_length(word), map, &number)) {
+        if (map != nullptr && !register_number(word, strlen(word), map, &number)) {
             refuse(why, at, o.name, "is neither a hexadecimal number nor a register of", map->file);
             why->hint = is_field_like(word) && !row.by_field
                             ? takes_no_field
-                            : did_you_mean(nearest_register(*map, word, text_length(word)));
+                            : did_you_mean(nearest_register(*map, word, strlen(word)));
             return -1;
         }
         if (map == nullptr && !hex_number(word, &number)) {
@@ -270,7 +270,7 @@ static int read_operand(const char *const *words, int at, const operation_row &r
                 refuse(why, at, o.name,
                        "is neither a number that fits the field nor one of its values in",
                        map->file);
-                why->hint = did_you_mean(map_value_nearest(*map, *field, word, text_length(word)));
+                why->hint = did_you_mean(map_value_nearest(*map, *field, word, strlen(word)));
                 return -1;
             }
             return 0;

@@ -267,7 +267,7 @@ static uint32_t edits(const char *a, size_t m, const char *b, size_t n)
 // near enough to be offered.
 static uint32_t nearness(const char *name, const char *word, size_t length)
 {
-    uint32_t d = edits(word, length, name, text_length(name));
+    uint32_t d = edits(word, length, name, strlen(name));
     return d <= near_edits && static_cast<size_t>(d) * 2 < length ? d : near_edits + 1;
 }
 
@@ -362,11 +362,7 @@ static void grow_index(register_map *map)
     if (2 * (map->count + 1) <= map->slots)
         return;
     map->slots = map->slots == 0 ? 16 : 2 * map->slots;
-    // Cleared by hand: a small map would pay more for resolving memset.
-    for (uint32_t slot = 0; slot < map->slots; slot++) {
-        map->index[slot].number = 0;
-        map->index[slot].name = 0;
-    }
+    memset(map->index, 0, map->slots * sizeof map->index[0]);
     for (uint32_t i = 0; i < map->count; i++)
         index_register(map, i);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "fe_reg.h"
 #include "json.h"
@@ -18,7 +19,7 @@ const report_format *report = &report_text;
 static int keeps_a_table()
 {
     const char *term = getenv("TERM");
-    if (term != nullptr && text_same(term, "dumb"))
+    if (term != nullptr && strcmp(term, "dumb") == 0)
         return 0;
     return stream_is_terminal(1) && stream_can_redraw(1);
 }

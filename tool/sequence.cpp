@@ -86,7 +86,7 @@ static int read_line_step(const char *const *words, int count, const char *file,
                                    nullptr, nullptr, 0, nullptr});
     // Standard input by its own name here; by any other, once the set is
     // open (/dev/stdin, the file it was redirected from).
-    if (s->file != nullptr && text_same(s->file, "-"))
+    if (s->file != nullptr && strcmp(s->file, "-") == 0)
         return refuse_unreadable(file, line, words, set_is_standard_input);
     s->line = line;
     // The file a step names lives as long as the run.

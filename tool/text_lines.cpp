@@ -53,8 +53,6 @@ static void fill(text_reader *r)
         r->length += n;
         r->ended = n == 0;
     } else {
-        // errno is looked at only when a read fails, which sets it: a run
-        // that reads its file whole does not pay for resolving errno.
         long n = 0;
         do {
             n = text_read(r->fd, r->block + r->length, room);

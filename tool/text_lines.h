@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // The longest line, its end (LF or CRLF) left out.
 const uint32_t text_line_max = 256;
@@ -126,35 +127,10 @@ inline unsigned text_digit(char c)
 // 1 with [*word, *p) the word, or 0 when only blanks are left.
 int text_next_word(const char **p, const char *end, const char **word);
 
-// Whether two C strings are the same, and whether text begins with prefix:
-// by hand, as every run compares its command line's words, and the C
-// library's strcmp would cost each run the loader's resolving it, many
-// times what the comparisons take.
-inline int text_same(const char *a, const char *b)
+// Whether text begins with prefix.
+inline bool begins_with(const char *text, const char *prefix)
 {
-    while (*a != '\0' && *a == *b) {
-        a++;
-        b++;
-    }
-    return *a == *b;
-}
-
-inline int text_begins(const char *text, const char *prefix)
-{
-    while (*prefix != '\0' && *text == *prefix) {
-        text++;
-        prefix++;
-    }
-    return *prefix == '\0';
-}
-
-// The length of a C string, by hand for the same reason.
-inline size_t text_length(const char *text)
-{
-    const char *end = text;
-    while (*end != '\0')
-        end++;
-    return static_cast<size_t>(end - text);
+    return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
 enum { number_ok, number_bad, number_negative, number_too_big };

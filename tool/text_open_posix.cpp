@@ -15,7 +15,7 @@ static int no_standard_input;
 
 int text_open(const char *path, text_error *error)
 {
-    if (text_same(path, "-"))
+    if (strcmp(path, "-") == 0)
         return STDIN_FILENO;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd == STDIN_FILENO)

@@ -29,7 +29,12 @@ for gz in $(cd "$prefix" && find . -name '*.gz' | sort); do
     check "$gz keeps no name, no time" "$(od -An -tx1 -N8 "$prefix/$gz" | tr -d ' ')" 1f8b080000000000
 done
 
-needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' '; }
+# The dynamic loader itself, which the C++ runtime linked in names for its
+# thread-local storage, is no library a package must bring.
+needed() {
+    readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | sort |
+        tr '\n' ' '
+}
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
 check "feregtool needs" "$(needed "$prefix/bin/feregtool")" "libc.so.6 libvelkaro.so "
 check "feregtool-sim needs" "$(needed "$prefix/bin/feregtool-sim")" "libc.so.6 libvelkaro-sim.so "

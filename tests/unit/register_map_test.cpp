@@ -277,7 +277,7 @@ TEST(ReadRegisterMap, TakesABlockMetBeforeOnlyAsItWasRead)
         const map_register *r = map_register_named(map, w[0], strlen(w[0]));
         ASSERT_NE(r, nullptr) << w[0];
         uint32_t fields = w[2] == nullptr ? 1 : 3;
-        EXPECT_EQ(r->fields, text_same(w[0], "R") ? 4U : fields) << w[0];
+        EXPECT_EQ(r->fields, strcmp(w[0], "R") == 0 ? 4U : fields) << w[0];
         for (uint32_t i = 0; i < fields; i++)
             EXPECT_STREQ(map_text(map, map_fields(map, *r)[i].name), w[i + 1]) << w[0];
         EXPECT_STREQ(map_value_name(map, map_fields(map, *r)[0], 1), "ON") << w[0];
