@@ -281,20 +281,19 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
         fe_reg_request.sequence = nullptr;
         if (read_step_files(&first, text_place{nullptr, 0, -1}) != 0)
             return command::refused;
-        fe_reg_run.count = 1;
-        fe_reg_run.steps[0] = first;
+        fe_reg_run.steps.assign(1, first);
     }
     // What the run does that its words may not have meant: the command
     // line's, in the order of its words, then the sequence's.
     if (fe_reg_request.sequence == nullptr)
         say_step_notes(first, nullptr);
     say_ignored(argc, argv, o.span, ignored, c);
-    for (uint32_t i = 0; fe_reg_request.sequence != nullptr && i < fe_reg_run.count; i++)
+    for (uint32_t i = 0; fe_reg_request.sequence != nullptr && i < step_count(fe_reg_run); i++)
         say_step_notes(fe_reg_run.steps[i], fe_reg_request.sequence);
     // A watch at a terminal keeps its table on the screen; a dry run only
     // plans one.
     int watch = 0;
-    for (uint32_t i = 0; i < fe_reg_run.count && !o.dry_run; i++)
+    for (uint32_t i = 0; i < step_count(fe_reg_run) && !o.dry_run; i++)
         watch = watch || fe_reg_run.steps[i].op == operation::watch;
     report_choose(o.json, watch);
     return command::run;

@@ -11,7 +11,7 @@ int32_t chan_fd = -1;
 // A sequence stopped before its step at: said, and the status to end with.
 static int stopped(const step &at, uint32_t done, int status)
 {
-    report->stopped(at.line, done, fe_reg_run.count);
+    report->stopped(at.line, done, step_count(fe_reg_run));
     return status;
 }
 
@@ -42,8 +42,8 @@ static int one_step(const step &s)
 
 static int steps(const run &r)
 {
-    progress_start(r.count);
-    for (uint32_t i = 0; i < r.count; i++) {
+    progress_start(step_count(r));
+    for (uint32_t i = 0; i < step_count(r); i++) {
         const step &s = r.steps[i];
         progress_step_begins(i, registers_of(s));
         if (interrupted())
@@ -58,7 +58,8 @@ static int steps(const run &r)
         // A watch ends when it is interrupted: the run ends with it, as
         // a watch ends, when it was to last until then.
         int until_interrupted = s.op == operation::watch && s.duration == 0;
-        if (interrupted() && s.op == operation::watch && !(until_interrupted && i + 1 == r.count))
+        if (interrupted() && s.op == operation::watch &&
+            !(until_interrupted && i + 1 == step_count(r)))
             return stopped(s, i, exit_differs);
     }
     return exit_done;

@@ -51,7 +51,7 @@ static void print_operand(const operand &o, const step &s)
 
 void print_plan(const run &r)
 {
-    for (uint32_t i = 0; i < r.count; i++) {
+    for (uint32_t i = 0; i < step_count(r); i++) {
         const step &s = r.steps[i];
         const operation_row &row = operation_of(s.op);
         output("FE PLAN Step=%lu %s", static_cast<unsigned long>(i) + 1, row.keyword);

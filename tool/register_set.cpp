@@ -1,13 +1,16 @@
 #include "register_set.h"
 
 #include <cstring>
+#include <deque>
+#include <vector>
 
-static register_entry store[register_store_max];
-static uint32_t stored;
+// Each set's lines, kept for as long as the run: a deque, so that a set
+// already read keeps its place as more are read.
+static std::deque<std::vector<register_entry>> store;
 
 void register_store_clear()
 {
-    stored = 0;
+    store.clear();
 }
 
 // What is wrong with a number of a line: what (register, byte, mask) and
@@ -198,8 +201,8 @@ static int read_set(FILE *in, int fd, register_set *set, text_error *error)
     text_start(&reader, in, fd);
     set->count = 0;
     set->saved = 0;
-    register_entry *entries = store + stored;
-    set->entries = entries;
+    std::vector<register_entry> &entries = store.emplace_back();
+    set->entries = entries.data();
     saved_range range{0, 0, 0, 0};
     text_line line{};
     int got = 0;
@@ -230,12 +233,9 @@ static int read_set(FILE *in, int fd, register_set *set, text_error *error)
                        static_cast<unsigned long>(register_set_max));
             return -1;
         }
-        if (stored + set->count == register_store_max) {
-            text_fault(error, line.number, "the sets of the run hold more than %lu registers",
-                       static_cast<unsigned long>(register_store_max));
-            return -1;
-        }
-        entries[set->count++] = entry;
+        entries.push_back(entry);
+        set->entries = entries.data();
+        set->count++;
     }
     if (got < 0)
         return -1;
@@ -250,10 +250,7 @@ static int read_set(FILE *in, int fd, register_set *set, text_error *error)
 
 int read_register_set(FILE *in, int fd, register_set *set, text_error *error)
 {
-    if (read_set(in, fd, set, error) != 0)
-        return -1;
-    stored += set->count;
-    return 0;
+    return read_set(in, fd, set, error);
 }
 
 // What a step of a sequence may not read as its set, open as fd or not

@@ -19,10 +19,6 @@ struct register_entry {
     uint32_t line; // where it stands in its file, from 1
 };
 
-// The register lines of every set a run reads share one store, sized for
-// the sets of a sequence: a stated limit, with its own message.
-const uint32_t register_store_max = 1048576;
-
 // A set read: its lines in the store.
 struct register_set {
     uint32_t count;
@@ -30,13 +26,12 @@ struct register_set {
     const register_entry *entries;
 };
 
-// Empties the store, for a new run (a test reads many).
+// Forgets every set read, for a new run (a test reads many).
 void register_store_clear();
 
 // Reads a whole register set from in, or fd when in is nullptr, into *set,
-// its lines after those of the sets read before. Returns 0, or -1 with the
-// first fault in *error; *set then shows the lines before it, which the
-// store does not keep.
+// whose lines are kept until the store is cleared. Returns 0, or -1 with the
+// first fault in *error; *set then shows the lines before it.
 //
 // A set that begins with the header line that -fe_reg_save writes must
 // hold each register of the header's range once, in ascending order (a

@@ -279,7 +279,7 @@ static void plan_operand(const operand &o, const step &s)
 
 static void json_plan(const run &r)
 {
-    for (uint32_t i = 0; i < r.count; i++) {
+    for (uint32_t i = 0; i < step_count(r); i++) {
         const step &s = r.steps[i];
         const operation_row &row = operation_of(s.op);
         report_step(i + 1);

@@ -9,6 +9,7 @@
 // report_text.cpp, is the text format's with this file's watch.
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "output.h"
 #include "report.h"
@@ -36,14 +37,13 @@ struct live_state {
     const sweep *table; // nullptr: plain lines
     int highlight;      // NO_COLOR unset
     int drawn;          // lines of the last drawing, the cursor under them
-    uint32_t kept;
     uint32_t sweeps;
     uint32_t changes;
-    uint64_t now;               // ms since the watch began, at the last sweep
-    uint64_t drawn_at;          // when it was drawn last
-    uint8_t changed[range_max]; // a register changed in this watch
-    uint64_t changed_at[range_max];
-    change_record record[kept_max];
+    uint64_t now;                 // ms since the watch began, at the last sweep
+    uint64_t drawn_at;            // when it was drawn last
+    std::vector<uint8_t> changed; // a register of the table changed in this watch
+    std::vector<uint64_t> changed_at;
+    std::vector<change_record> record;
 };
 
 live_state live;
@@ -106,8 +106,8 @@ void draw()
     }
     output("\033[K\n");
     lines++;
-    uint32_t from = live.kept > shown_changes ? live.kept - shown_changes : 0;
-    for (uint32_t i = from; i < live.kept; i++) {
+    size_t from = live.record.size() > shown_changes ? live.record.size() - shown_changes : 0;
+    for (size_t i = from; i < live.record.size(); i++) {
         const change_record &c = live.record[i];
         print_change_line(c.reg, c.old, c.now, c.ms, "\033[K\n");
         lines++;
@@ -137,10 +137,9 @@ int fits(const sweep &s)
 // on plain lines.
 void go_plain()
 {
-    for (uint32_t i = 0; i < live.kept; i++) {
-        const change_record &c = live.record[i];
+    for (const change_record &c : live.record)
         report_text.change(c.reg, c.old, c.now, c.ms);
-    }
+    live.record.clear();
     live.table = nullptr;
 }
 
@@ -170,19 +169,19 @@ void live_watch_start(const sweep &s)
     const char *no_color = getenv("NO_COLOR");
     live.highlight = no_color == nullptr;
     live.drawn = 0;
-    live.kept = 0;
+    live.record.clear();
     live.sweeps = 1;
     live.changes = 0;
     live.now = 0;
-    for (uint64_t reg = s.first; reg <= s.last; reg++)
-        live.changed[reg - s.first] = 0;
+    live.changed.assign(size_t{s.last - s.first} + 1, 0);
+    live.changed_at.assign(size_t{s.last - s.first} + 1, 0);
     output("\n");
     draw();
 }
 
 void live_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
 {
-    if (live.table != nullptr && live.kept == kept_max)
+    if (live.table != nullptr && live.record.size() == kept_max)
         go_plain();
     if (live.table == nullptr) {
         report_text.change(reg, old, now, ms);
@@ -191,7 +190,7 @@ void live_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
     uint32_t i = reg - live.table->first;
     live.changed[i] = 1;
     live.changed_at[i] = ms;
-    live.record[live.kept++] = change_record{reg, old, now, ms};
+    live.record.push_back(change_record{reg, old, now, ms});
 }
 
 void live_swept(uint32_t sweeps, uint32_t changes, uint64_t ms)

@@ -1,6 +1,8 @@
 #include "sequence.h"
 
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "operations.h"
 #include "read_step.h"
@@ -9,10 +11,9 @@
 // more, which is then refused as more than it takes.
 static const int line_words_max = 7;
 
-// The file names that steps give, kept for as long as the run: no line is
-// longer than text_line_max, so no sequence names more than this.
-static char names[run_steps_max * (text_line_max + 1)];
-static size_t names_used;
+// The file names that steps give, kept for as long as the run: a deque,
+// so that a name already given keeps its place as more are added.
+static std::deque<std::string> names;
 
 // "feregtool: FILE:LINE: " before a fault of a line.
 static void report_at(const char *file, uint32_t line)
@@ -91,10 +92,8 @@ static int read_line_step(const char *const *words, int count, const char *file,
     s->line = line;
     // The file a step names lives as long as the run.
     if (s->file != nullptr) {
-        size_t length = strlen(s->file) + 1;
-        memcpy(names + names_used, s->file, length);
-        s->file = names + names_used;
-        names_used += length;
+        names.emplace_back(s->file);
+        s->file = names.back().c_str();
     }
     int read = read_step_files(s, text_place{file, line, fd});
     if (read > 0)
@@ -115,8 +114,8 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
 {
     static text_reader reader;
     text_start(&reader, in, fd);
-    r->count = 0;
-    names_used = 0;
+    r->steps.clear();
+    names.clear();
     text_error error{};
     text_line line{};
     int got = 0;
@@ -127,28 +126,28 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
         int count = split_words(line, copy, words);
         if (count == 0)
             continue;
-        if (r->count == run_steps_max) {
+        if (step_count(*r) == run_steps_max) {
             report_at(file, line.number);
             fprintf(stderr, "more than %lu steps\n", static_cast<unsigned long>(run_steps_max));
             return faulted(line.number, fault_line);
         }
-        step &s = r->steps[r->count];
+        step s{};
         if (read_line_step(words, count, file, in != nullptr ? -1 : fd, line.number, map, &s) != 0)
             return faulted(line.number, fault_line);
-        r->count++;
+        r->steps.push_back(s);
     }
     if (got < 0) {
         text_report(file, error);
         return faulted(error.line, fault_line);
     }
-    if (r->count == 0) {
+    if (r->steps.empty()) {
         fputs(FEREGTOOL_NAME ": ", stderr);
         text_print_path(file);
         fputs(": the sequence holds no step\n", stderr);
         return faulted(0, fault_line);
     }
     // A watch until interrupted ends only the run it ends.
-    for (uint32_t i = 0; i + 1 < r->count; i++) {
+    for (uint32_t i = 0; i + 1 < step_count(*r); i++) {
         const step &s = r->steps[i];
         if (s.op == operation::watch && s.duration == 0) {
             report_at(file, s.line);

@@ -5,6 +5,7 @@
 #define STEP_H
 
 #include <cstdint>
+#include <vector>
 
 #include "register_set.h"
 
@@ -46,9 +47,13 @@ const uint32_t run_steps_max = 65536;
 
 // The steps of the run, in the order they are performed.
 struct run {
-    uint32_t count;
-    step steps[run_steps_max];
+    std::vector<step> steps;
 };
+
+inline uint32_t step_count(const run &r)
+{
+    return static_cast<uint32_t>(r.steps.size());
+}
 
 extern run fe_reg_run;
 

@@ -10,6 +10,10 @@ int sweep_read(sweep *s, int32_t *first_failure)
 {
     *first_failure = 0;
     s->empty = 0;
+    size_t registers = size_t{s->last - s->first} + 1;
+    s->data.assign(registers, 0);
+    s->cell.assign(registers, cell_not_read);
+    s->status.assign(registers, 0);
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = s->first; reg <= s->last; reg++) {
         auto at = static_cast<uint32_t>(reg);

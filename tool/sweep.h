@@ -4,6 +4,7 @@
 #define SWEEP_H
 
 #include <cstdint>
+#include <vector>
 
 #include "step.h"
 
@@ -13,18 +14,17 @@ enum { cell_read, cell_failed, cell_not_read };
 struct sweep {
     uint32_t first;
     uint32_t last;
-    int empty; // cut before its first register
-    uint8_t data[range_max];
-    uint8_t cell[range_max];
-    int32_t status[range_max]; // of a read that failed
+    int empty;                 // cut before its first register
+    std::vector<uint8_t> data; // of each register of the range, from first
+    std::vector<uint8_t> cell;
+    std::vector<int32_t> status; // of a read that failed
 };
 
-// Reads each register of the range that a sweep may read (not one that
-// a read would clear) into s, *first_failure the status of the first read
-// that failed (0 for none); the sweep goes on past it. Returns exit_done,
-// or what the card's door answered where it stayed shut: the sweep then
-// ends before that register (last is the one before it), or holds none
-// (empty).
+// Reads each register of the range (first to last, set by the caller) that a sweep may read (not
+// one that a read would clear) into s, *first_failure the status of the first read that failed (0
+// for none); the sweep goes on past it. Returns exit_done, or what the card's door answered where
+// it stayed shut: the sweep then ends before that register (last is the one before it), or holds
+// none (empty).
 int sweep_read(sweep *s, int32_t *first_failure);
 
 // Prints the sweep as a table, 16 registers to a row: the byte, XX for a

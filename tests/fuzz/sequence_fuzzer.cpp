@@ -135,9 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (result != 0)
         fail("refused a sequence that the reference reads", fault);
-    if (got.count != want.steps.size())
-        fail("read another count of steps than the reference", got.count);
-    for (uint32_t i = 0; i < got.count; i++) {
+    if (got.steps.size() != want.steps.size())
+        fail("read another count of steps than the reference", step_count(got));
+    for (uint32_t i = 0; i < step_count(got); i++) {
         const step &s = got.steps[i];
         const step &w = want.steps[i];
         if (s.op != w.op || s.line != w.line || s.reg != w.reg || s.last != w.last ||

@@ -33,7 +33,7 @@ TEST(ReadSequence, ReadsEachLineAsAStep)
                         "-fe_reg_watch 20 2f 0s",
                         &fault),
               0);
-    ASSERT_EQ(steps.count, 4U);
+    ASSERT_EQ(step_count(steps), 4U);
     EXPECT_EQ(steps.steps[0].op, operation::write);
     EXPECT_EQ(steps.steps[0].line, 2U);
     EXPECT_EQ(steps.steps[0].value, 0x1FFU);
@@ -81,7 +81,7 @@ TEST(ReadSequence, HoldsAtMost65536Steps)
         text += "-fe_reg_read 1f\n";
     uint32_t fault = 0;
     ASSERT_EQ(read_text(text, &fault), 0);
-    EXPECT_EQ(steps.count, run_steps_max);
+    EXPECT_EQ(step_count(steps), run_steps_max);
     ASSERT_EQ(read_text(text + "# the last\n-fe_reg_read 20\n", &fault), -1);
     EXPECT_EQ(fault, run_steps_max + 2);
 }
