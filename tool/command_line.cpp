@@ -170,9 +170,10 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
                    : command::not_understood;
     }
     // A read or a write alone keeps the flags and fields it always had.
-    req.do_read = got.op == operation::read;
+    request_use use = operation_of(got.op).request;
+    req.do_read = use == request_use::read;
     req.read_reg = req.do_read ? got.reg : 0;
-    req.do_write = got.op == operation::write;
+    req.do_write = use == request_use::write;
     req.write_reg = req.do_write ? got.reg : 0;
     req.write_value = req.do_write ? got.value : 0;
     *request = req;
@@ -273,7 +274,7 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
     register_store_clear();
     // A sequence is read whole, and checked, with every set it names; so is
     // the set of a step on the command line.
-    if (first.op == operation::run) {
+    if (operation_of(first.op).file == file_use::sequence) {
         fe_reg_request.sequence = first.file;
         if (read_sequence(first.file, given_map, &fe_reg_run) != 0)
             return command::refused;
@@ -294,7 +295,7 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
     // plans one.
     int watch = 0;
     for (uint32_t i = 0; i < step_count(fe_reg_run) && !o.dry_run; i++)
-        watch = watch || fe_reg_run.steps[i].op == operation::watch;
+        watch = watch || operation_of(fe_reg_run.steps[i].op).terminal;
     report_choose(o.json, watch);
     return command::run;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "operations.h"
 #include "register_map.h"
 #include "register_set.h"
 #include "text_lines.h"
@@ -82,8 +83,15 @@ static int refuse(uint32_t reg, const text_place &named_at, const text_place &at
     return -1;
 }
 
-static int refuse_load(const register_set &set, const char *file, const text_place &named_at)
+int refuse_read_only(const step &s, const text_place &named_at)
 {
+    return has(s.reg, map_ro) ? refuse(s.reg, named_at, {}, "read-only") : 0;
+}
+
+int refuse_load(const step &s, const text_place &named_at)
+{
+    const register_set &set = s.set;
+    const char *file = s.file;
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
         // A saved set holds every register of its range, the read-only ones
@@ -98,8 +106,10 @@ static int refuse_load(const register_set &set, const char *file, const text_pla
     return 0;
 }
 
-static int refuse_compare(const register_set &set, const char *file, const text_place &named_at)
+int refuse_compare(const step &s, const text_place &named_at)
 {
+    const register_set &set = s.set;
+    const char *file = s.file;
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
         if (!compare_skips(e.reg) && compared_bits(e.reg, e.mask) != 0)
@@ -114,24 +124,8 @@ static int refuse_compare(const register_set &set, const char *file, const text_
 
 int refuse_by_map(const step &s, const text_place &named_at)
 {
-    if (given_map == nullptr)
+    int (*check)(const step &, const text_place &) = operation_of(s.op).map_check;
+    if (given_map == nullptr || check == nullptr)
         return 0;
-    switch (s.op) {
-    case operation::write:
-    case operation::modify:
-        return has(s.reg, map_ro) ? refuse(s.reg, named_at, {}, "read-only") : 0;
-    case operation::load:
-        return refuse_load(s.set, s.file, named_at);
-    case operation::compare:
-        return refuse_compare(s.set, s.file, named_at);
-    case operation::read:
-    case operation::dump:
-    case operation::save:
-    case operation::verify:
-    case operation::wait:
-    case operation::watch:
-    case operation::run:
-        return 0;
-    }
-    return 0;
+    return check(s, named_at);
 }

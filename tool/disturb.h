@@ -49,4 +49,10 @@ int load_skips(uint32_t reg);
 // Returns 0, or -1 having said why.
 int refuse_by_map(const step &s, const text_place &named_at);
 
+// The checks of refuse_by_map, each an operation's (its row's map_check):
+// a write or a modify of a read-only register; a load's set; a compare's.
+int refuse_read_only(const step &s, const text_place &named_at);
+int refuse_load(const step &s, const text_place &named_at);
+int refuse_compare(const step &s, const text_place &named_at);
+
 #endif

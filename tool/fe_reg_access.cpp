@@ -18,9 +18,15 @@ static int stopped(const step &at, uint32_t done, int status)
 // The registers that a step goes through one by one, for its progress.
 static uint32_t registers_of(const step &s)
 {
-    if (s.op == operation::dump || s.op == operation::save)
+    switch (operation_of(s.op).progress) {
+    case progress_unit::none:
+        return 0;
+    case progress_unit::range:
         return s.last - s.reg + 1;
-    return s.op == operation::compare || s.op == operation::load ? s.set.count : 0;
+    case progress_unit::set:
+        return s.set.count;
+    }
+    return 0;
 }
 
 // A command line is a run of one step, which ends as its command does.
@@ -57,8 +63,9 @@ static int steps(const run &r)
             return stopped(s, i, status);
         // A watch ends when it is interrupted: the run ends with it, as
         // a watch ends, when it was to last until then.
-        int until_interrupted = s.op == operation::watch && s.duration == 0;
-        if (interrupted() && s.op == operation::watch &&
+        const operation_row &row = operation_of(s.op);
+        int until_interrupted = row.until_interrupted && s.duration == 0;
+        if (interrupted() && row.until_interrupted &&
             !(until_interrupted && i + 1 == step_count(r)))
             return stopped(s, i, exit_differs);
     }

@@ -21,15 +21,34 @@ enum class operand_kind : uint8_t {
 };
 
 struct operand {
-    const char *name;  // as a refusal names it: "first register", "timeout"
-    const char *key;   // as a plan names it: First, Timeout
-    const char *usage; // as the usage shows it: first, timeout, FILE
+    const char *name;     // as a refusal names it: "first register", "timeout"
+    const char *key;      // as a plan names it: First, Timeout
+    const char *usage;    // as a refusal's usage shows it: first, timeout, FILE
+    const char *synopsis; // as --help's synopsis shows it: first, timeout, file
     operand_kind kind;
     int optional;      // may be left out, for fallback
     uint32_t fallback; // a range's last register is worked out by its check
 };
 
 struct refusal;
+struct text_place;
+
+// What a step's file operand names.
+enum class file_use : uint8_t {
+    none,
+    set,     // a register set, read before the card
+    sequence // a sequence, whose steps run in the step's place
+};
+
+// What a step goes through one by one, which its progress counts.
+enum class progress_unit : uint8_t {
+    none,
+    range, // the registers from reg to last
+    set    // the lines of its set
+};
+
+// What a step, alone on a command line, sets of fe_reg_request.
+enum class request_use : uint8_t { none, read, write };
 
 // The members in the order a row reads, in a table of a dozen rows.
 struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
@@ -44,10 +63,26 @@ struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
     // its own lines (a wait's mismatch, a watch's summary), rather than as
     // a step cut short.
     int ends_when_interrupted;
+    file_use file;
+    progress_unit progress;
+    request_use request;
+    // A duration of 0 lasts until the run is interrupted; such a step can
+    // only be a sequence's last.
+    int until_interrupted;
+    // At a terminal, the step keeps a table on the screen (a live watch).
+    int terminal;
     // Checks made once every operand is read, before the card: a range, a
     // mask of no bit. given[i] is the word that gave operand i, 0 when it
     // fell back. nullptr: none. Returns 0, or -1 with *why.
     int (*check)(step *s, const int *given, refusal *why);
+    // Checks made with a map, once the step's files are read, before the
+    // card: what the map forbids. nullptr: none. Returns 0, or -1 having
+    // said why on standard error, after named_at.
+    int (*map_check)(const step &s, const text_place &named_at);
+    // Says on standard error what the step does that its words may not
+    // have meant (a value wider than a byte), after sequence's place when
+    // it stands in one. nullptr: nothing to say.
+    void (*notes)(const step &s, const char *sequence);
     // Performs the step on the open channel; returns its exit status.
     // nullptr for -fe_reg_run, whose steps are performed in its place.
     int (*perform)(const step &s);

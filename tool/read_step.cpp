@@ -430,7 +430,7 @@ int read_step(const char *const *words, int count, const register_map *map, step
 
 int read_step_files(step *s, const text_place &named_at)
 {
-    if (s->op == operation::compare || s->op == operation::load) {
+    if (operation_of(s->op).file == file_use::set) {
         int read = load_register_set(s->file, &s->set, named_at);
         if (read != 0)
             return read;
@@ -452,13 +452,23 @@ static void say_note(const step &s, const char *sequence, const char *what, uint
 
 void say_step_notes(const step &s, const char *sequence)
 {
+    void (*notes)(const step &, const char *) = operation_of(s.op).notes;
+    if (notes != nullptr)
+        notes(s, sequence);
+}
+
+void write_notes(const step &s, const char *sequence)
+{
     char then[64];
-    if (s.op == operation::write && s.value > 0xFFU) {
+    if (s.value > 0xFFU) {
         snprintf(then, sizeof then, "is wider than a byte: 0x%02X is written", s.value & 0xFFU);
         say_note(s, sequence, "value", s.value, then);
     }
-    if (s.op != operation::modify)
-        return;
+}
+
+void modify_notes(const step &s, const char *sequence)
+{
+    char then[64];
     // A modify uses the low bytes alone: what it drops is said, and a mask
     // that keeps no bit makes the write give back the byte read.
     if (s.value > 0xFFU) {

@@ -35,4 +35,10 @@ int read_step_files(step *s, const text_place &named_at);
 // byte. sequence is the file the step stands in, or nullptr.
 void say_step_notes(const step &s, const char *sequence);
 
+// The notes of say_step_notes, each an operation's (its row's notes): a
+// write's value wider than a byte; a modify's value or mask wider than a
+// byte, or a mask that changes no bit.
+void write_notes(const step &s, const char *sequence);
+void modify_notes(const step &s, const char *sequence);
+
 #endif

@@ -81,7 +81,7 @@ static int read_line_step(const char *const *words, int count, const char *file,
         return refuse_line(file, line, words,
                            refusal{refusal_kind::extra, taken, nullptr, nullptr, nullptr,
                                    operation_of(s->op).keyword, 0, nullptr});
-    if (s->op == operation::run)
+    if (operation_of(s->op).file == file_use::sequence)
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
                                    nullptr, nullptr, 0, nullptr});
@@ -149,7 +149,7 @@ int read_sequence_from(FILE *in, int fd, const char *file, const register_map *m
     // A watch until interrupted ends only the run it ends.
     for (uint32_t i = 0; i + 1 < step_count(*r); i++) {
         const step &s = r->steps[i];
-        if (s.op == operation::watch && s.duration == 0) {
+        if (operation_of(s.op).until_interrupted && s.duration == 0) {
             report_at(file, s.line);
             fputs("a watch until interrupted (0s) can only be the last step\n", stderr);
             return faulted(s.line, fault_line);

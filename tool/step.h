@@ -4,6 +4,7 @@
 #ifndef STEP_H
 #define STEP_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ enum class operation : uint8_t {
     watch,
     run
 };
+
+// How many operations there are: run is the last.
+const size_t operation_count = static_cast<size_t>(operation::run) + 1;
 
 // One step: its operation and the operands it reads, in their own fields.
 struct step {
