@@ -71,7 +71,7 @@ inline int32_t op_of(operation op)
     return op_none;
 }
 
-inline request_view view_of(const fe_reg_req &r, const step &s)
+inline request_view view_of(const fe_reg_req &r, const channel_id &channel, const step &s)
 {
     request_view v{};
     v.do_read = r.do_read;
@@ -80,8 +80,8 @@ inline request_view view_of(const fe_reg_req &r, const step &s)
     v.write_reg = r.write_reg;
     v.write_value = r.write_value;
     v.op = op_of(s.op);
-    v.span = r.span;
-    v.chan = r.chan;
+    v.span = channel.span;
+    v.chan = channel.chan;
     v.file = s.file;
     switch (s.op) {
     case operation::dump:

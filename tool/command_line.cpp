@@ -93,7 +93,8 @@ static int json_asked(int argc, const char *const *argv)
 }
 
 command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
-                          fe_reg_req *request, step *s, refusal *why, int *ignored)
+                          fe_reg_req *request, channel_id *channel, step *s, refusal *why,
+                          int *ignored)
 {
     const char *const *arg = argv + from - 1; // arg[1] is where the span goes
     int n = argc - from + 1;
@@ -137,20 +138,21 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     // Every number is checked, in the order given, before the range it
     // makes is judged: a typing mistake is reported as one.
     fe_reg_req req{};
+    channel_id at{};
     // A word that begins with -- where the span goes was meant as an
     // option, and is not one.
     if (begins_with(arg[1], "--")) {
         *why = refusal{refusal_kind::not_option, from, nullptr, "", nullptr, nullptr, 0, nullptr};
         return command::not_understood;
     }
-    if (!decimal_number(arg[1], &req.span)) {
+    if (!decimal_number(arg[1], &at.span)) {
         refuse(why, from, "span");
         why->decimal = 1;
         return command::not_understood;
     }
     if (misplaced(argc, argv, from + 1, why))
         return command::not_understood;
-    if (!decimal_number(arg[2], &req.chan)) {
+    if (!decimal_number(arg[2], &at.chan)) {
         refuse(why, from + 1, "channel");
         why->decimal = 1;
         return command::not_understood;
@@ -177,6 +179,7 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     req.write_reg = req.do_write ? got.reg : 0;
     req.write_value = req.do_write ? got.value : 0;
     *request = req;
+    *channel = at;
     *s = got;
     *ignored = from + 2 + taken;
     return command::run;
@@ -196,8 +199,8 @@ static command read_words(int argc, const char *const *argv, options *o, step *f
             return command::refused;
         given_map = &fe_reg_map;
     }
-    command c =
-        read_command_line(argc, argv, from, given_map, &fe_reg_request, first, why, ignored);
+    command c = read_command_line(argc, argv, from, given_map, &fe_reg_request, &fe_reg_run.channel,
+                                  first, why, ignored);
     // A decode has nothing to plan: it never touches a card.
     if (c == command::decode && o->dry_run)
         return refuse(why, from, nullptr, "touches no card, and has no plan for --dry-run");
@@ -269,28 +272,27 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
         say_ignored(argc, argv, o.span, ignored, c);
     if (c != command::run)
         return c;
-    fe_reg_request.dry_run = o.dry_run;
-    fe_reg_request.json = o.json;
+    fe_reg_run.dry_run = o.dry_run;
     register_store_clear();
     // A sequence is read whole, and checked, with every set it names; so is
     // the set of a step on the command line.
     if (operation_of(first.op).file == file_use::sequence) {
-        fe_reg_request.sequence = first.file;
+        fe_reg_run.sequence = first.file;
         if (read_sequence(first.file, given_map, &fe_reg_run) != 0)
             return command::refused;
     } else {
-        fe_reg_request.sequence = nullptr;
+        fe_reg_run.sequence = nullptr;
         if (read_step_files(&first, text_place{nullptr, 0, -1}) != 0)
             return command::refused;
         fe_reg_run.steps.assign(1, first);
     }
     // What the run does that its words may not have meant: the command
     // line's, in the order of its words, then the sequence's.
-    if (fe_reg_request.sequence == nullptr)
+    if (fe_reg_run.sequence == nullptr)
         say_step_notes(first, nullptr);
     say_ignored(argc, argv, o.span, ignored, c);
-    for (uint32_t i = 0; fe_reg_request.sequence != nullptr && i < step_count(fe_reg_run); i++)
-        say_step_notes(fe_reg_run.steps[i], fe_reg_request.sequence);
+    for (uint32_t i = 0; fe_reg_run.sequence != nullptr && i < step_count(fe_reg_run); i++)
+        say_step_notes(fe_reg_run.steps[i], fe_reg_run.sequence);
     // A watch at a terminal keeps its table on the screen; a dry run only
     // plans one.
     int watch = 0;

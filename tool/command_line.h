@@ -12,7 +12,7 @@
 
 // What a command line is.
 enum class command : uint8_t {
-    run,            // fe_reg_request and the run's steps are filled in
+    run,            // fe_reg_request and the run are filled in
     help,           // --help, -h or /? where the span would be
     version,        // --version there
     decode,         // --map MAP --decode FILE
@@ -36,13 +36,15 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why);
 
 // Reads argv from from (after the options) without reading any file:
 // --help, --version, --decode FILE (with map), or span, channel and a step
-// (map, when not nullptr, gives names). *request and *s are written only
-// for command::run or command::decode (whose file is *s's); *why only when
+// (map, when not nullptr, gives names). *request, *channel and *s are
+// written only for command::run, *s for command::decode (whose file is
+// *s's); *why only when
 // the command line is refused, its word indexing argv. *ignored, when not
 // nullptr, is the first word of argv that the command ignores (after the
 // operands, the help, the version or --decode FILE), argc for none.
 command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
-                          fe_reg_req *request, step *s, refusal *why, int *ignored = nullptr);
+                          fe_reg_req *request, channel_id *channel, step *s, refusal *why,
+                          int *ignored = nullptr);
 
 // Reads argv as read_command does, but for the files that its step names:
 // the options into *o, the map they name (said on standard error when it

@@ -7,20 +7,15 @@
 
 #include "step.h"
 
-// What the command line asked for: the channel, and the run of steps on it
-// (fe_reg_run). A read or a write alone keeps the flags and fields it was
-// first given.
+// What a command line of a read or a write alone asked for, in the flags
+// and fields it was first given; the channel and every step of any run
+// are fe_reg_run's.
 struct fe_reg_req {
     int32_t do_read;
     uint32_t read_reg;
     int32_t do_write;
     uint32_t write_reg;
     uint32_t write_value; // echoed whole; only the low 8 bits are written
-    int32_t span;         // the channel opened, as given to the open
-    int32_t chan;
-    const char *sequence; // the sequence file of -fe_reg_run, or nullptr
-    int dry_run;          // plan the steps; touch no card
-    int json;             // report in JSON Lines
 };
 
 extern fe_reg_req fe_reg_request;

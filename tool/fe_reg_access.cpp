@@ -75,7 +75,7 @@ static int steps(const run &r)
 int fe_reg_access()
 {
     const run &r = fe_reg_run;
-    int status = fe_reg_request.sequence == nullptr ? one_step(r.steps[0]) : steps(r);
+    int status = fe_reg_run.sequence == nullptr ? one_step(r.steps[0]) : steps(r);
     progress_end();
     return status;
 }

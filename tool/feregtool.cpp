@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     }
 
     // A dry run prints what the card would be asked, and asks nothing.
-    if (fe_reg_request.dry_run) {
+    if (fe_reg_run.dry_run) {
         report->plan(fe_reg_run);
         return output_finish(exit_done);
     }
@@ -85,9 +85,9 @@ int main(int argc, char *argv[])
     // From here on an interruption ends no run: the card's door stays shut
     // to it, and the channel is closed all the same.
     catch_interrupt();
-    chan_fd = __velkaro_open_api_span_chan(fe_reg_request.span, fe_reg_request.chan);
+    chan_fd = __velkaro_open_api_span_chan(fe_reg_run.channel.span, fe_reg_run.channel.chan);
     if (chan_fd < 0) {
-        report->open_failed(fe_reg_request.span, fe_reg_request.chan, chan_fd);
+        report->open_failed(fe_reg_run.channel.span, fe_reg_run.channel.chan, chan_fd);
         return output_finish(exit_failed);
     }
 

@@ -86,7 +86,7 @@ void say_stopped(uint32_t line, uint32_t done, uint32_t steps)
 {
     output_flush();
     fputs("Error, run stopped at ", stderr);
-    text_print_path(fe_reg_request.sequence);
+    text_print_path(fe_reg_run.sequence);
     fprintf(stderr, ":%lu, %lu of %lu steps done\n", static_cast<unsigned long>(line),
             static_cast<unsigned long>(done), static_cast<unsigned long>(steps));
 }

@@ -13,66 +13,79 @@ struct register_set;
 struct run;
 struct sweep;
 
-struct report_format {
+// Every format answers each of these: a member left out does not compile.
+class report_format
+{
+  public:
     // A register read, and a read that failed with the library's status.
-    void (*read)(uint32_t reg, uint8_t data);
-    void (*read_failed)(uint32_t reg, int32_t status);
+    virtual void read(uint32_t reg, uint8_t data) const = 0;
+    virtual void read_failed(uint32_t reg, int32_t status) const = 0;
     // Before a write of value's low byte: 0 to make it, -1 when what is
     // reported is lost (nobody would see the write, which is not made).
-    int (*writing)(uint32_t reg, uint32_t value);
+    virtual int writing(uint32_t reg, uint32_t value) const = 0;
     // After it: 0, or the library's status.
-    void (*written)(uint32_t reg, uint32_t value, int32_t status);
+    virtual void written(uint32_t reg, uint32_t value, int32_t status) const = 0;
     // After the read of a verify or of the end of a wait; match: whether
     // its bits under mask are value's, as the operation found.
-    void (*verified)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match);
+    virtual void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                          int match) const = 0;
     // shown: the read was printed already, as a read-clear register's.
-    void (*waited)(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
-                   int match, int shown);
+    virtual void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                        uint64_t waited_ms, int match, int shown) const = 0;
     // A sweep as read: a dump's, or the first of a watch.
-    void (*table)(const sweep &s);
+    virtual void table(const sweep &s) const = 0;
     // A save: its start, and each register of it.
-    void (*save_start)(uint32_t first, uint32_t last);
-    void (*saved)(uint32_t reg, uint8_t data);
-    void (*save_failed)(uint32_t reg, int32_t status);
+    virtual void save_start(uint32_t first, uint32_t last) const = 0;
+    virtual void saved(uint32_t reg, uint8_t data) const = 0;
+    virtual void save_failed(uint32_t reg, int32_t status) const = 0;
     // A register that a sweep does not read, as the map calls it rclr.
-    void (*not_read)(uint32_t reg);
+    virtual void not_read(uint32_t reg) const = 0;
     // A compare: its start, each line that differs (status 0 with the card's
     // byte, else the failed read's status), and its counts.
-    void (*compare_start)();
-    void (*diff)(const register_entry &e, uint8_t card, int32_t status, uint8_t bits);
-    void (*compared)(uint32_t registers, uint32_t differ, uint32_t unread, uint32_t skipped);
+    virtual void compare_start() const = 0;
+    virtual void diff(const register_entry &e, uint8_t card, int32_t status,
+                      uint8_t bits) const = 0;
+    virtual void compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                          uint32_t skipped) const = 0;
     // A load that wrote every line it was to write.
-    void (*loaded)(uint32_t registers, uint32_t written, uint32_t skipped);
+    virtual void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const = 0;
     // A watch: its first sweep, each change seen, the end of each sweep,
     // and its counts.
-    void (*watch_start)(const sweep &s);
-    void (*change)(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms);
-    void (*swept)(uint32_t sweeps, uint32_t changes, uint64_t ms);
-    void (*watched)(uint32_t registers, uint32_t sweeps, uint32_t changes);
+    virtual void watch_start(const sweep &s) const = 0;
+    virtual void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const = 0;
+    virtual void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const = 0;
+    virtual void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const = 0;
     // A sequence stopped before its step of that line, done steps done.
-    void (*stopped)(uint32_t line, uint32_t done, uint32_t steps);
+    virtual void stopped(uint32_t line, uint32_t done, uint32_t steps) const = 0;
     // A command line's step cut by an interruption before reg, done of
     // its registers done.
-    void (*interrupted)(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers);
+    virtual void interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                             uint32_t registers) const = 0;
     // The card library refused to open the channel.
     // The card library refused to open the channel: fd is what the open
     // returned.
-    void (*open_failed)(int32_t span, int32_t chan, int32_t fd);
+    virtual void open_failed(int32_t span, int32_t chan, int32_t fd) const = 0;
     // A dry run's plan; a set decoded by the map.
-    void (*plan)(const run &r);
-    void (*decoded)(const register_set &set);
+    virtual void plan(const run &r) const = 0;
+    virtual void decoded(const register_set &set) const = 0;
     // A command line or a file it names was refused, as standard error says.
-    void (*refused)();
+    virtual void refused() const = 0;
     // --version.
-    void (*version)();
+    virtual void version() const = 0;
     // The usage line of a command line refused: for people, who read it on
     // standard output in text, on standard error beside JSON.
-    void (*usage)(const char *text);
+    virtual void usage(const char *text) const = 0;
+
+  protected:
+    report_format() = default;
+    report_format(const report_format &) = default;
+    report_format &operator=(const report_format &) = default;
+    ~report_format() = default;
 };
 
-extern const report_format report_text;
-extern const report_format report_json;
-extern const report_format report_live;
+extern const report_format &report_text;
+extern const report_format &report_json;
+extern const report_format &report_live;
 
 // The format of this run: text unless report_choose chose another.
 extern const report_format *report;

@@ -338,11 +338,123 @@ static void json_usage(const char *text)
     fputs(text, stderr);
 }
 
-extern const report_format report_json = {
-    json_read,        json_read_failed,   json_writing,    json_written,  json_verified,
-    json_waited,      json_table,         json_save_start, json_read,     read_error,
-    json_not_read,    json_compare_start, json_diff,       json_compared, json_loaded,
-    json_table,       json_change,        json_swept,      json_watched,  json_stopped,
-    json_interrupted, json_open_failed,   json_plan,       json_decoded,  json_refused,
-    json_version,     json_usage,
+// JSON Lines, one function of this file for each member.
+class json_format : public report_format
+{
+  public:
+    void read(uint32_t reg, uint8_t data) const override
+    {
+        json_read(reg, data);
+    }
+    void read_failed(uint32_t reg, int32_t status) const override
+    {
+        json_read_failed(reg, status);
+    }
+    int writing(uint32_t reg, uint32_t value) const override
+    {
+        return json_writing(reg, value);
+    }
+    void written(uint32_t reg, uint32_t value, int32_t status) const override
+    {
+        json_written(reg, value, status);
+    }
+    void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                  int match) const override
+    {
+        json_verified(reg, data, value, mask, match);
+    }
+    void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
+                int match, int shown) const override
+    {
+        json_waited(reg, data, value, mask, waited_ms, match, shown);
+    }
+    void table(const sweep &s) const override
+    {
+        json_table(s);
+    }
+    void save_start(uint32_t first, uint32_t last) const override
+    {
+        json_save_start(first, last);
+    }
+    void saved(uint32_t reg, uint8_t data) const override
+    {
+        json_read(reg, data);
+    }
+    void save_failed(uint32_t reg, int32_t status) const override
+    {
+        read_error(reg, status);
+    }
+    void not_read(uint32_t reg) const override
+    {
+        json_not_read(reg);
+    }
+    void compare_start() const override
+    {
+        json_compare_start();
+    }
+    void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const override
+    {
+        json_diff(e, card, status, bits);
+    }
+    void compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                  uint32_t skipped) const override
+    {
+        json_compared(registers, differ, unread, skipped);
+    }
+    void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const override
+    {
+        json_loaded(registers, written, skipped);
+    }
+    void watch_start(const sweep &s) const override
+    {
+        json_table(s);
+    }
+    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override
+    {
+        json_change(reg, old, now, ms);
+    }
+    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override
+    {
+        json_swept(sweeps, changes, ms);
+    }
+    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override
+    {
+        json_watched(registers, sweeps, changes);
+    }
+    void stopped(uint32_t line, uint32_t done, uint32_t steps) const override
+    {
+        json_stopped(line, done, steps);
+    }
+    void interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                     uint32_t registers) const override
+    {
+        json_interrupted(keyword, reg, done, registers);
+    }
+    void open_failed(int32_t span, int32_t chan, int32_t fd) const override
+    {
+        json_open_failed(span, chan, fd);
+    }
+    void plan(const run &r) const override
+    {
+        json_plan(r);
+    }
+    void decoded(const register_set &set) const override
+    {
+        json_decoded(set);
+    }
+    void refused() const override
+    {
+        json_refused();
+    }
+    void version() const override
+    {
+        json_version();
+    }
+    void usage(const char *text) const override
+    {
+        json_usage(text);
+    }
 };
+
+const json_format json_lines{};
+const report_format &report_json = json_lines;

@@ -66,7 +66,7 @@ static void text_table(const sweep &s)
 static void text_save_start(uint32_t first, uint32_t last)
 {
     output("# feregtool %s span %d chan %d registers 0x%04X-0x%04X\n", FEREGTOOL_VERSION,
-           static_cast<int>(fe_reg_request.span), static_cast<int>(fe_reg_request.chan),
+           static_cast<int>(fe_reg_run.channel.span), static_cast<int>(fe_reg_run.channel.chan),
            static_cast<unsigned>(first), static_cast<unsigned>(last));
 }
 
@@ -177,22 +177,149 @@ static void text_usage(const char *text)
     output("%s", text);
 }
 
-extern const report_format report_text = {
-    text_read,       text_read_failed,   text_writing,    text_written,  text_verified,
-    text_waited,     text_table,         text_save_start, text_saved,    text_save_failed,
-    text_not_read,   text_compare_start, text_diff,       text_compared, text_loaded,
-    text_table,      text_change,        text_swept,      text_watched,  say_stopped,
-    say_interrupted, text_open_failed,   print_plan,      text_decoded,  text_refused,
-    text_version,    text_usage,
+// The text lines, one function of this file for each member.
+class text_format : public report_format
+{
+  public:
+    void read(uint32_t reg, uint8_t data) const override
+    {
+        text_read(reg, data);
+    }
+    void read_failed(uint32_t reg, int32_t status) const override
+    {
+        text_read_failed(reg, status);
+    }
+    int writing(uint32_t reg, uint32_t value) const override
+    {
+        return text_writing(reg, value);
+    }
+    void written(uint32_t reg, uint32_t value, int32_t status) const override
+    {
+        text_written(reg, value, status);
+    }
+    void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                  int match) const override
+    {
+        text_verified(reg, data, value, mask, match);
+    }
+    void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
+                int match, int shown) const override
+    {
+        text_waited(reg, data, value, mask, waited_ms, match, shown);
+    }
+    void table(const sweep &s) const override
+    {
+        text_table(s);
+    }
+    void save_start(uint32_t first, uint32_t last) const override
+    {
+        text_save_start(first, last);
+    }
+    void saved(uint32_t reg, uint8_t data) const override
+    {
+        text_saved(reg, data);
+    }
+    void save_failed(uint32_t reg, int32_t status) const override
+    {
+        text_save_failed(reg, status);
+    }
+    void not_read(uint32_t reg) const override
+    {
+        text_not_read(reg);
+    }
+    void compare_start() const override
+    {
+        text_compare_start();
+    }
+    void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const override
+    {
+        text_diff(e, card, status, bits);
+    }
+    void compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                  uint32_t skipped) const override
+    {
+        text_compared(registers, differ, unread, skipped);
+    }
+    void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const override
+    {
+        text_loaded(registers, written, skipped);
+    }
+    void watch_start(const sweep &s) const override
+    {
+        text_table(s);
+    }
+    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override
+    {
+        text_change(reg, old, now, ms);
+    }
+    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override
+    {
+        text_swept(sweeps, changes, ms);
+    }
+    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override
+    {
+        text_watched(registers, sweeps, changes);
+    }
+    void stopped(uint32_t line, uint32_t done, uint32_t steps) const override
+    {
+        say_stopped(line, done, steps);
+    }
+    void interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                     uint32_t registers) const override
+    {
+        say_interrupted(keyword, reg, done, registers);
+    }
+    void open_failed(int32_t span, int32_t chan, int32_t fd) const override
+    {
+        text_open_failed(span, chan, fd);
+    }
+    void plan(const run &r) const override
+    {
+        print_plan(r);
+    }
+    void decoded(const register_set &set) const override
+    {
+        text_decoded(set);
+    }
+    void refused() const override
+    {
+        text_refused();
+    }
+    void version() const override
+    {
+        text_version();
+    }
+    void usage(const char *text) const override
+    {
+        text_usage(text);
+    }
 };
+
+const text_format text_lines{};
+const report_format &report_text = text_lines;
 
 // A watch at a terminal keeps its table in place (report_live.cpp); all
 // else it reports as text.
-extern const report_format report_live = {
-    text_read,        text_read_failed,   text_writing,    text_written,  text_verified,
-    text_waited,      text_table,         text_save_start, text_saved,    text_save_failed,
-    text_not_read,    text_compare_start, text_diff,       text_compared, text_loaded,
-    live_watch_start, live_change,        live_swept,      live_watched,  say_stopped,
-    say_interrupted,  text_open_failed,   print_plan,      text_decoded,  text_refused,
-    text_version,     text_usage,
+class live_format : public text_format
+{
+  public:
+    void watch_start(const sweep &s) const override
+    {
+        live_watch_start(s);
+    }
+    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override
+    {
+        live_change(reg, old, now, ms);
+    }
+    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override
+    {
+        live_swept(sweeps, changes, ms);
+    }
+    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override
+    {
+        live_watched(registers, sweeps, changes);
+    }
 };
+
+const live_format live_table{};
+const report_format &report_live = live_table;

@@ -49,8 +49,18 @@ const uint32_t range_max = 65536;
 // The most steps of one run.
 const uint32_t run_steps_max = 65536;
 
-// The steps of the run, in the order they are performed.
+// A channel of the card, as given to the open.
+struct channel_id {
+    int32_t span;
+    int32_t chan;
+};
+
+// The run: the channel, and the steps on it in the order they are
+// performed.
 struct run {
+    channel_id channel;
+    const char *sequence; // the sequence file of -fe_reg_run, or nullptr
+    int dry_run;          // plan the steps; touch no card
     std::vector<step> steps;
 };
 

@@ -223,16 +223,18 @@ const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7,
 int read_words(int argc, const char *const *argv, const register_map *map, request_view *read,
                int *refused, int *ignored = nullptr)
 {
-    fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel, 7};
+    fe_reg_req request{7, 7, 7, 7, 7};
+    channel_id channel{7, 7};
     step s{};
     s.file = sentinel;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options o{};
     int from = read_options(argc, argv, &o, &why);
-    command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
-                                                              : command::not_understood)
-                         : read_command_line(argc, argv, from, map, &request, &s, &why, ignored);
-    *read = c == command::run || c == command::decode ? view_of(request, s) : untouched;
+    command c =
+        from < 0
+            ? (why.kind == refusal_kind::missing ? command::too_short : command::not_understood)
+            : read_command_line(argc, argv, from, map, &request, &channel, &s, &why, ignored);
+    *read = c == command::run || c == command::decode ? view_of(request, channel, s) : untouched;
     *refused = why.word;
     return code_of(c, why);
 }
@@ -507,7 +509,8 @@ void check_with_map(int argc, const char *const *argv)
 {
     // As a run reads it: the map from the file that the command line names,
     // then the rest with it.
-    fe_reg_request = fe_reg_req{7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7};
+    fe_reg_request = fe_reg_req{7, 7, 7, 7, 7};
+    fe_reg_run.channel = channel_id{7, 7};
     step s{};
     s.file = sentinel;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
@@ -524,8 +527,9 @@ void check_with_map(int argc, const char *const *argv)
         return;
     }
     const register_map &map = *given_map;
-    request_view req =
-        c == command::run || c == command::decode ? view_of(fe_reg_request, s) : untouched;
+    request_view req = c == command::run || c == command::decode
+                           ? view_of(fe_reg_request, fe_reg_run.channel, s)
+                           : untouched;
     if ((result == command_too_short || result == command_not_understood) &&
         (why.word < 1 || why.word > argc))
         fail("refusal names no argument of the command line", nullptr);

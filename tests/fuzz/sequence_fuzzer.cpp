@@ -69,11 +69,12 @@ bool command_line_step(const std::vector<std::string> &words, step *s)
     argv.push_back(nullptr);
     int argc = static_cast<int>(argv.size()) - 1;
     fe_reg_req request{};
+    channel_id channel{};
     refusal why{};
     options o{};
     int from = read_options(argc, argv.data(), &o, &why);
-    return from == 1 &&
-           read_command_line(argc, argv.data(), from, nullptr, &request, s, &why) == command::run;
+    return from == 1 && read_command_line(argc, argv.data(), from, nullptr, &request, &channel, s,
+                                          &why) == command::run;
 }
 
 expected reference_read(const std::string &text)

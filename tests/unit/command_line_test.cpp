@@ -35,19 +35,20 @@ Outcome classify(std::vector<const char *> args, const register_map *map = nullp
     args.insert(args.begin(), "feregtool");
     Outcome o{-1, untouched, {-1, nullptr}, -1};
     int argc = static_cast<int>(args.size());
-    fe_reg_req request{7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7};
+    fe_reg_req request{7, 7, 7, 7, 7};
+    channel_id channel{7, 7};
     step s{};
     s.file = sentinel_file;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options opts{};
     int from = read_options(argc, args.data(), &opts, &why);
-    command c =
-        from < 0
-            ? (why.kind == refusal_kind::missing ? command::too_short : command::not_understood)
-            : read_command_line(argc, args.data(), from, map, &request, &s, &why, &o.ignored);
+    command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
+                                                              : command::not_understood)
+                         : read_command_line(argc, args.data(), from, map, &request, &channel, &s,
+                                             &why, &o.ignored);
     o.code = code_of(c, why);
     if (c == command::run || c == command::decode)
-        o.request = view_of(request, s);
+        o.request = view_of(request, channel, s);
     if (c == command::too_short || c == command::not_understood)
         o.refusal = Refusal{why.word, why.kind == refusal_kind::not_operation ? "operation"
                                       : why.kind == refusal_kind::option      ? "option"
