@@ -27,11 +27,4 @@ void json_close();
 // command line of one step, whose objects have no "step".
 void json_set_step(uint32_t step);
 
-// Puts text as the inside of a JSON string: " and \ escaped, control
-// characters (C0, DEL and C1: U+0000-U+001F, U+007F-U+009F) and bytes that
-// are no part of a UTF-8 character as \u00XX, so that the line stays valid
-// JSON whatever a name or a path holds, and shows no control to a terminal. Returns the bytes
-// put into out (size bytes), at most 6 for each byte of text.
-size_t json_escaped(const char *text, size_t length, char *out, size_t size);
-
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "escape.h"
 #include "operations.h"
 #include "output.h"
 #include "text_lines.h"
@@ -31,18 +32,9 @@ static void print_operand(const operand &o, const step &s)
         output(" %s=%lums", o.key, static_cast<unsigned long>(s.interval));
         return;
     case operand_kind::file: {
-        // A file's name as given, its control characters as \xHH, a piece
-        // at a time: a name may be as long as a command line. A piece ends
-        // between characters, so that each is escaped whole.
+        // A file's name as given, its control characters as \xHH.
         output(" %s=", o.key);
-        size_t length = strlen(s.file);
-        for (size_t at = 0; at < length;) {
-            char shown[4 * 256];
-            size_t piece = text_piece(s.file, at, length, 256);
-            output("%.*s", static_cast<int>(text_escaped(s.file + at, piece, shown, sizeof shown)),
-                   shown);
-            at += piece;
-        }
+        output_text(escaped(s.file, escape_mode::terminal).c_str());
         output(" Registers=%lu", static_cast<unsigned long>(s.set.count));
         return;
     }

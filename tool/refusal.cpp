@@ -2,30 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "escape.h"
 #include "text_lines.h"
 
 // A word as given, in double quotes; bytes that a terminal could take for a
 // command are shown as \xHH.
 void print_quoted(const char *word)
 {
-    // As a file's name is shown (text_escaped), and its quotes escaped too;
-    // a printable character, whole, as it is.
+    std::string shown = escaped(word, escape_mode::quoted);
     fputc('"', stderr);
-    size_t length = strlen(word);
-    for (size_t i = 0; i < length;) {
-        size_t escaped = text_control_length(word + i, length - i);
-        if (escaped == 0 && word[i] != '"' && word[i] != '\\') {
-            size_t whole = static_cast<unsigned char>(word[i]) < 0x80
-                               ? 1
-                               : text_utf8_length(word + i, length - i);
-            text_put(word + i, whole);
-            i += whole;
-            continue;
-        }
-        for (size_t end = i + (escaped != 0 ? escaped : 1); i < end; i++)
-            fprintf(stderr, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(word[i])));
-    }
+    text_put(shown.data(), shown.size());
     fputc('"', stderr);
 }
 

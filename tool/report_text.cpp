@@ -3,6 +3,7 @@
 
 #include "card_library.h"
 #include "decode.h"
+#include "escape.h"
 #include "fe_reg.h"
 #include "output.h"
 #include "plan.h"
@@ -164,9 +165,7 @@ static void text_version()
     char path[4096];
     if (card_library_path(path, sizeof path) == 0) {
         // A folder's name may hold control bytes: shown as \xHH.
-        static char shown[4 * sizeof path];
-        output("card library: %.*s\n",
-               static_cast<int>(text_escaped(path, strlen(path), shown, sizeof shown)), shown);
+        output("card library: %s\n", escaped(path, escape_mode::terminal).c_str());
     } else {
         output("card library: not known\n");
     }

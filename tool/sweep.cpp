@@ -1,5 +1,8 @@
 #include "sweep.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "card.h"
 #include "disturb.h"
 #include "fe_reg.h"
@@ -49,13 +52,19 @@ static int label_digits(uint32_t last_row)
     return digits;
 }
 
-static void put_hex(char *at, uint32_t value, int digits)
+// Appends to a line of at most sweep_row_size bytes, as printf formats.
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 4)))
+#endif
+static void
+put(char *line, int *length, const char *format, ...) // NOLINT(cert-dcl50-cpp)
 {
-    const char hex[] = "0123456789ABCDEF";
-    for (int i = digits - 1; i >= 0; i--) {
-        at[i] = hex[value & 0xFU];
-        value >>= 4;
-    }
+    va_list args;
+    va_start(args, format);
+    int n = vsnprintf(line + *length, static_cast<size_t>(sweep_row_size - *length), format, args);
+    va_end(args);
+    if (n > 0)
+        *length += n;
 }
 
 // "0x", the digits and ":" above the labels; a column's digit above the
@@ -64,13 +73,9 @@ int sweep_heading(const sweep &s, char *line)
 {
     int digits = label_digits(s.last & ~0xFU);
     int length = 0;
-    while (length < digits + 3)
-        line[length++] = ' ';
-    for (unsigned column = 0; column < 16; column++) {
-        line[length++] = ' ';
-        line[length++] = ' ';
-        put_hex(line + length++, column, 1);
-    }
+    put(line, &length, "%*s", digits + 3, "");
+    for (unsigned column = 0; column < 16; column++)
+        put(line, &length, "  %X", column);
     return length;
 }
 
@@ -80,25 +85,19 @@ int sweep_row(const sweep &s, uint32_t row_first, char *row)
 {
     int digits = label_digits(s.last & ~0xFU);
     uint32_t row_start = row_first & ~0xFU;
-    row[0] = '0';
-    row[1] = 'x';
-    put_hex(row + 2, row_start, digits);
-    row[2 + digits] = ':';
-    int length = 3 + digits;
+    int length = 0;
+    put(row, &length, "0x%0*lX:", digits, static_cast<unsigned long>(row_start));
     uint32_t from = row_first > s.first ? row_first : s.first;
-    for (uint32_t blank = row_start; blank < from; blank++, length += 3)
-        row[length] = row[length + 1] = row[length + 2] = ' ';
+    put(row, &length, "%*s", static_cast<int>(3 * (from - row_start)), "");
     // 64 bits, so that a row ends after register 0xFFFFFFFF.
     uint64_t last =
         (static_cast<uint64_t>(row_start) | 0xFU) < s.last ? (row_start | 0xFU) : s.last;
     for (uint64_t reg = from; reg <= last; reg++) {
         uint32_t i = static_cast<uint32_t>(reg) - s.first;
-        row[length] = ' ';
         if (s.cell[i] == cell_read)
-            put_hex(row + length + 1, s.data[i], 2);
+            put(row, &length, " %02X", static_cast<unsigned>(s.data[i]));
         else
-            row[length + 1] = row[length + 2] = s.cell[i] == cell_failed ? 'X' : '-';
-        length += 3;
+            put(row, &length, " %s", s.cell[i] == cell_failed ? "XX" : "--");
     }
     return length;
 }

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "numbers.h"
+#include "escape.h"
 
 // A C variadic, so that the compiler checks each format against its
 // arguments as it does printf's.
@@ -303,96 +303,11 @@ int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t 
     return over ? number_too_big : number_ok;
 }
 
-size_t text_utf8_length(const char *text, size_t length)
-{
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    unsigned c = bytes[0];
-    size_t n = 0;
-    if (c >= 0xF0)
-        n = c <= 0xF4 ? 4 : 0;
-    else if (c >= 0xE0)
-        n = 3;
-    else if (c >= 0xC2)
-        n = 2;
-    if (n == 0 || n > length)
-        return 0;
-    for (size_t i = 1; i < n; i++) {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-    }
-    // No overlong form, no surrogate, nothing past U+10FFFF.
-    unsigned second = bytes[1];
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
-        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
-        return 0;
-    return n;
-}
-
-size_t text_control_length(const char *text, size_t length)
-{
-    auto c = static_cast<unsigned char>(text[0]);
-    if (c < 0x20 || c == 0x7F)
-        return 1;
-    if (c < 0x80)
-        return 0;
-    if (c == 0xC2 && length > 1) {
-        auto next = static_cast<unsigned char>(text[1]);
-        if (next >= 0x80 && next <= 0x9F)
-            return 2;
-    }
-    // A byte that is no part of a UTF-8 character: alone, 0x80 to 0x9F are
-    // what a terminal of 8-bit controls acts on.
-    return text_utf8_length(text, length) == 0 ? 1 : 0;
-}
-
-size_t text_escaped(const char *text, size_t length, char *out, size_t size)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    size_t n = 0;
-    for (size_t i = 0; i < length;) {
-        size_t control = text_control_length(text + i, length - i);
-        size_t whole = control != 0 || static_cast<unsigned char>(text[i]) < 0x80
-                           ? 1
-                           : text_utf8_length(text + i, length - i);
-        // A character goes out whole or not at all.
-        if (n + (control != 0 ? 4 * control : whole) > size)
-            break;
-        if (control == 0) {
-            for (size_t end = i + whole; i < end;)
-                out[n++] = text[i++];
-            continue;
-        }
-        for (size_t end = i + control; i < end; i++) {
-            auto c = static_cast<unsigned char>(text[i]);
-            out[n++] = '\\';
-            out[n++] = 'x';
-            out[n++] = hex[c >> 4];
-            out[n++] = hex[c & 15];
-        }
-    }
-    return n;
-}
-
-size_t text_piece(const char *text, size_t at, size_t length, size_t most)
-{
-    size_t fits = length - at < most ? length - at : most;
-    size_t whole = fits;
-    while (whole > 0 && at + whole < length &&
-           (static_cast<unsigned char>(text[at + whole]) & 0xC0) == 0x80)
-        whole--;
-    return whole > 0 ? whole : fits;
-}
-
-// Puts text on standard error, escaped, in pieces of at most a few KiB.
+// Puts text on standard error, escaped.
 static void put_escaped(const char *text)
 {
-    char shown[1024];
-    size_t length = strlen(text);
-    for (size_t at = 0; at < length;) {
-        size_t piece = text_piece(text, at, length, 256);
-        text_put(shown, text_escaped(text + at, piece, shown, sizeof shown));
-        at += piece;
-    }
+    std::string shown = escaped(text, escape_mode::terminal);
+    text_put(shown.data(), shown.size());
 }
 
 void text_print_path(const char *path)

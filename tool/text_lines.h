@@ -171,28 +171,6 @@ void text_close(int fd);
 // or -1 with errno.
 long text_read(int fd, char *buffer, size_t size);
 
-// The length of the UTF-8 character that begins at text (of length bytes
-// left), or 0 when the bytes there are no whole, shortest, valid one.
-size_t text_utf8_length(const char *text, size_t length);
-
-// How many bytes at text (length bytes left) are shown escaped: 1 for a C0
-// control byte or DEL, 2 for a C1 control character in UTF-8 (C2 80 to C2
-// 9F, U+0080 to U+009F), 1 for a byte that is no part of a UTF-8
-// character, 0 for anything else (a printable character, whole). A
-// terminal acts on a control, to forge a line or move the cursor.
-size_t text_control_length(const char *text, size_t length);
-
-// Copies length bytes of text into out (size bytes) as given, but each byte
-// of a control character as \xHH; stops where out would overflow. Returns
-// the bytes written, with no NUL.
-size_t text_escaped(const char *text, size_t length, char *out, size_t size);
-
-// How many bytes of text, from at to length, go in a piece of at most most
-// bytes: as many as fit, but a piece never ends inside a UTF-8 character,
-// so that a character of several bytes reaches a console in one piece;
-// bytes that are no character's are cut where they fit.
-size_t text_piece(const char *text, size_t at, size_t length, size_t most);
-
 // Prints path on standard error as given, but a control character's bytes
 // as \xHH.
 void text_print_path(const char *path);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <vector>
 #include <windows.h>
 
 #include "text_lines.h"
@@ -135,12 +136,15 @@ void text_put(const char *text, size_t length)
     // file or a pipe, as the UTF-8 bytes they are.
     HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    static wchar_t wide[32768];
+    std::vector<wchar_t> wide;
     int n = 0;
-    if (GetConsoleMode(console, &mode) && length < 32768)
-        n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, 32768);
+    if (GetConsoleMode(console, &mode) && length < 0x7FFFFFFF) {
+        wide.resize(length + 1);
+        n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide.data(),
+                                static_cast<int>(wide.size()));
+    }
     DWORD put = 0;
-    if (n > 0 && WriteConsoleW(console, wide, static_cast<DWORD>(n), &put, nullptr))
+    if (n > 0 && WriteConsoleW(console, wide.data(), static_cast<DWORD>(n), &put, nullptr))
         return;
     fwrite(text, 1, length, stderr);
 }
