@@ -1,21 +1,13 @@
 #include "numbers.h"
 
 #include <cstdint>
+#include <cstring>
+
+#include "text_lines.h"
 
 static int is_space(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Steps over leading white space and a sign; returns 1 for a minus.
@@ -89,29 +81,60 @@ int duration_ms(const char *text, uint32_t *ms)
     return 1;
 }
 
+int read_hex(const char *word, const char *end, uint32_t limit, hex_reading *r)
+{
+    *r = hex_reading{};
+    const char *p = word;
+    if (p < end && (*p == '+' || *p == '-')) {
+        r->negative = *p == '-';
+        p++;
+    }
+    if (end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && text_digit(p[2]) < 16)
+        p += 2;
+    if (p == end)
+        return 0;
+    uint64_t n = 0;
+    for (; p < end; p++) {
+        unsigned digit = text_digit(*p);
+        if (digit >= 16)
+            return 0;
+        n = (n << 4) | digit;
+        if (n > limit) {
+            r->over = 1;
+            n = limit;
+        }
+    }
+    r->value = static_cast<uint32_t>(n);
+    return 1;
+}
+
+int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value)
+{
+    // A minus is named as such, whatever follows it.
+    if (word < end && *word == '-')
+        return number_negative;
+    hex_reading r{};
+    if (!read_hex(word, end, limit, &r))
+        return number_bad;
+    *value = r.value;
+    return r.over ? number_too_big : number_ok;
+}
+
 int hex_number(const char *text, uint32_t *value)
 {
     *value = 0;
     const char *p = text;
-    int negative = skip_space_and_sign(&p);
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0)
-        p += 2;
-
-    uint32_t magnitude = 0;
-    int digits = 0;
-    int overflow = 0;
-    for (; hex_digit(*p) >= 0; p++, digits++) {
-        if (magnitude > 0x0FFFFFFFU)
-            overflow = 1;
-        else
-            magnitude = (magnitude << 4) | static_cast<uint32_t>(hex_digit(*p));
-    }
-    if (digits == 0 || !only_space_left(p))
+    while (is_space(*p))
+        p++;
+    const char *end = p + strlen(p);
+    while (end > p && is_space(end[-1]))
+        end--;
+    hex_reading r{};
+    if (!read_hex(p, end, 0xFFFFFFFFU, &r))
         return 0;
-
-    if (overflow)
+    if (r.over)
         *value = 0xFFFFFFFFU;
     else
-        *value = negative ? 0U - magnitude : magnitude;
+        *value = r.negative ? 0U - r.value : r.value;
     return 1;
 }

@@ -1,22 +1,39 @@
-// The two conversions of command-line numbers. A number is the whole
-// argument: optional white space, the number, optional white space, and
-// nothing else, so that a typing mistake never reaches the card.
+// Numbers as every reader reads them: the command line, register sets, maps
+// and sequences share one grammar of hexadecimal numbers (read_hex); what
+// differs is what each does with a sign and with too many digits.
 #ifndef NUMBERS_H
 #define NUMBERS_H
 
 #include <cstdint>
 
-// The value of a hexadecimal digit of either case, or -1.
-int hex_digit(char c);
+// The one grammar of a hexadecimal number, [word, end): an optional + or -,
+// an optional 0x or 0X that a digit follows, then hexadecimal digits of
+// either case to the end. Digits past limit are read on, so that any
+// length of digits is told apart from other text, and the value stays at
+// limit. Returns 1 with *r, or 0 when the word is no such number.
+struct hex_reading {
+    uint32_t value; // the digits' value, at most limit
+    int negative;   // the word began with -
+    int over;       // the digits' value was more than limit
+};
+int read_hex(const char *word, const char *end, uint32_t limit, hex_reading *r);
 
-// Span and channel: an optional sign and decimal digits. Out of range
+enum { number_ok, number_bad, number_negative, number_too_big };
+
+// A word of a file (a set, a map) as a hexadecimal number: as read_hex,
+// but a minus is refused (number_negative), and so are digits past limit
+// (number_too_big).
+int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value);
+
+// Span and channel: the whole argument, optional white space, an optional
+// sign and decimal digits, optional white space. Out of range
 // saturates at the 32-bit signed bounds. Returns 1 with *value set, or 0
 // with *value set to 0 when the argument is not such a number.
 int decimal_number(const char *text, int32_t *value);
 
-// Register and value, as "%x" reads them: an optional sign, an optional 0x
-// or 0X followed by a digit, hexadecimal digits of either case. A negative
-// number wraps modulo 2^32; a magnitude beyond 32 bits gives 0xFFFFFFFF.
+// Register and value on the command line, as "%x" reads them: optional
+// white space, read_hex's number, optional white space. A negative number
+// wraps modulo 2^32; a magnitude beyond 32 bits gives 0xFFFFFFFF.
 // Returns 1 with *value set, or 0 with *value set to 0 when the argument is
 // not such a number.
 int hex_number(const char *text, uint32_t *value);

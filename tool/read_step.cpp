@@ -69,14 +69,9 @@ static int register_like(const char *word, size_t length)
 {
     if (map_could_name(word, length))
         return 1;
-    size_t at = length > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') ? 2 : 0;
-    if (at == length)
-        return 0;
-    for (; at < length; at++) {
-        if (hex_digit(word[at]) < 0)
-            return 0;
-    }
-    return 1;
+    hex_reading r{};
+    return length > 0 && word[0] != '+' && word[0] != '-' &&
+           read_hex(word, word + length, 0xFFFFFFFFU, &r);
 }
 
 // REG.FIELD: a register as a map writes one, a dot, a field's name.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "numbers.h"
+
 register_map fe_reg_map;
 const register_map *given_map;
 

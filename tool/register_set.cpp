@@ -4,6 +4,8 @@
 #include <deque>
 #include <vector>
 
+#include "numbers.h"
+
 // Each set's lines, kept for as long as the run: a deque, so that a set
 // already read keeps its place as more are read.
 static std::deque<std::vector<register_entry>> store;

@@ -274,35 +274,6 @@ static constexpr text_byte_table make_digits()
 // Both known when the tool is built: nothing of them is done at a run.
 extern const text_byte_table text_kinds = make_kinds();
 extern const text_byte_table text_digits = make_digits();
-int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value)
-{
-    const char *q = word;
-    if (q < end && *q == '-')
-        return number_negative;
-    if (q < end && *q == '+')
-        q++;
-    if (end - q >= 3 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X') && text_digit(q[2]) < 16)
-        q += 2;
-    if (q == end)
-        return number_bad;
-    uint64_t n = 0;
-    int over = 0;
-    for (; q < end; q++) {
-        unsigned digit = text_digit(*q);
-        if (digit >= 16)
-            return number_bad;
-        // Digits past limit are read on, to tell any length of digits from
-        // other text.
-        n = (n << 4) | digit;
-        if (n > limit) {
-            over = 1;
-            n = limit;
-        }
-    }
-    *value = static_cast<uint32_t>(n);
-    return over ? number_too_big : number_ok;
-}
-
 // Puts text on standard error, escaped.
 static void put_escaped(const char *text)
 {

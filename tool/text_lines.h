@@ -133,14 +133,6 @@ inline bool begins_with(const char *text, const char *prefix)
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
-enum { number_ok, number_bad, number_negative, number_too_big };
-
-// A word as a hexadecimal number, as on the command line: an optional plus,
-// an optional 0x or 0X followed by a digit, hexadecimal digits of either
-// case, and nothing else. Digits past limit are read to the word's end, so
-// that any length of digits is told apart from other text.
-int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value);
-
 // Opens path ("-" for standard input) for reading as it is, without the C
 // library's streams, which would allocate. Returns the descriptor, or -1
 // with the reason in *error (line 0).

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "numbers.h"
@@ -151,3 +152,44 @@ TEST(DurationMs, TakesDigitsThenMsOrSOnly)
 }
 
 } // namespace
+
+// One grammar for every reader: what the command line reads as a number, a
+// file reads as one too; a file refuses a minus and too many digits, where
+// the command line wraps and saturates.
+TEST(ReadHex, OneGrammarForFilesAndTheCommandLine)
+{
+    struct Case {
+        const char *word;
+        int file;       // text_hex_number, limit 0xFF
+        uint32_t value; // when number_ok
+        int line;       // hex_number's answer
+        uint32_t wraps; // hex_number's value
+    };
+    const Case cases[] = {
+        {"1f", number_ok, 0x1F, 1, 0x1F},
+        {"0X1f", number_ok, 0x1F, 1, 0x1F},
+        {"+a5", number_ok, 0xA5, 1, 0xA5},
+        {"00000000000ff", number_ok, 0xFF, 1, 0xFF},
+        {"100", number_too_big, 0, 1, 0x100},
+        {"123456789", number_too_big, 0, 1, 0xFFFFFFFF},
+        {"-1", number_negative, 0, 1, 0xFFFFFFFF},
+        {"-zz", number_negative, 0, 0, 0},
+        {"0x", number_bad, 0, 0, 0},
+        {"0xg", number_bad, 0, 0, 0},
+        {"x1", number_bad, 0, 0, 0},
+        {"+", number_bad, 0, 0, 0},
+        {"+-1", number_bad, 0, 0, 0},
+        {"1f.", number_bad, 0, 0, 0},
+        {"", number_bad, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        uint32_t value = 7;
+        const char *end = c.word + strlen(c.word);
+        EXPECT_EQ(text_hex_number(c.word, end, 0xFF, &value), c.file) << c.word;
+        if (c.file == number_ok) {
+            EXPECT_EQ(value, c.value) << c.word;
+        }
+        EXPECT_EQ(hex_number(c.word, &value), c.line) << c.word;
+        EXPECT_EQ(value, c.wraps) << c.word;
+    }
+}
