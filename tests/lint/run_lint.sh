@@ -10,7 +10,7 @@ build=$2
 # The Windows files are checked below, as the Windows compiler sees them.
 posix_sources=(card_sim/velkaro_sim.cpp card_sim/sim_store_posix.cpp tests/unit/*.cpp
     tests/fuzz/*.cpp)
-for source in tool/*.cpp; do
+for source in tool/*/*.cpp; do
     [[ $source == *_win32.cpp ]] || posix_sources+=("$source")
 done
 
@@ -27,8 +27,8 @@ clang-tidy)
         clang-tidy --quiet card_sim/sim_store_win32.cpp -- --target=i686-w64-mingw32 \
             -std=c++17 -nostdinc "${includes[@]}" -Icard_access -DVELKARO_BUILDING_LIBRARY ||
             exit 1
-        clang-tidy --quiet tool/*_win32.cpp -- --target=i686-w64-mingw32 \
-            -std=c++17 -nostdinc "${includes[@]}" -Itool || exit 1
+        clang-tidy --quiet tool/platform/*_win32.cpp -- --target=i686-w64-mingw32 \
+            -std=c++17 -nostdinc "${includes[@]}" -Itool/platform || exit 1
     else
         echo "skipped the Windows files: $mingw is not installed"
     fi
@@ -36,7 +36,8 @@ clang-tidy)
 cppcheck)
     cppcheck --quiet --error-exitcode=1 --std=c++17 --inline-suppr \
         --enable=warning,style,performance,portability --library=googletest \
-        --suppress=missingIncludeSystem -Itool -Icard_access -Icard_sim \
+        --suppress=missingIncludeSystem -Itool/platform -Itool/files -Itool/steps \
+        -Itool/output -Itool/ops -Icard_access -Icard_sim \
         tool card_sim card_access tests/unit tests/fuzz || exit 1
     ;;
 *)

@@ -10,26 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text_open.h"
+
 // The longest line, its end (LF or CRLF) left out.
 const uint32_t text_line_max = 256;
 
 // The most lines a file may have: so that no input, however long, is read
 // for more than a moment.
 const uint32_t text_lines_max = 1048576;
-
-// What is wrong with a file: the line at fault (0 for the file as a whole),
-// and either the C library's error number or a text.
-struct text_error {
-    uint32_t line;
-    int error;
-    char why[256];
-};
-
-// Sets *error to a fault at line, its text formatted as printf does.
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-void text_fault(text_error *error, uint32_t line, const char *format, ...);
 
 // One line of a file, its end left out. Its text lies in the reader's
 // block, until the next line is read, and the byte after it is a CR or an
@@ -133,36 +121,6 @@ inline bool begins_with(const char *text, const char *prefix)
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }
 
-// Opens path ("-" for standard input) for reading as it is, without the C
-// library's streams, which would allocate. Returns the descriptor, or -1
-// with the reason in *error (line 0).
-int text_open(const char *path, text_error *error);
-
-// Whether fd, which text_open opened, is the very file that standard input
-// is, by whatever name it was opened (/dev/stdin, /proc/self/fd/0, the
-// file that standard input was redirected from): told by the file's
-// identity, not its name. 0 when standard input is closed.
-int text_is_standard_input(int fd);
-
-// Whether a and b, both open, are the same file, by its identity.
-int text_same_file(int a, int b);
-
-// Whether path names the file open as fd (STDIN_FILENO for standard input,
-// which counts only while it was open when the run began), told without
-// opening path: a FIFO that is standard input, whose writer has finished,
-// would wait for ever to be opened again. 0 where the system cannot tell.
-int text_names_open_file(const char *path, int fd);
-
-// Whether fd is a terminal, which a program reads as what is typed.
-int text_is_terminal(int fd);
-
-// Closes what text_open opened; standard input stays open.
-void text_close(int fd);
-
-// Reads up to size bytes of fd, as read() does: the count, 0 at the end,
-// or -1 with errno.
-long text_read(int fd, char *buffer, size_t size);
-
 // Prints path on standard error as given, but a control character's bytes
 // as \xHH.
 void text_print_path(const char *path);
@@ -177,10 +135,6 @@ struct text_place {
 
 // Prints "FILE:LINE: " of a place on standard error, or nothing for none.
 void text_print_place(const text_place &at);
-
-// Puts length bytes of UTF-8 text on standard error so that the console
-// shows them as typed.
-void text_put(const char *text, size_t length);
 
 // Says on standard error what is wrong with file: "feregtool: FILE: reason"
 // or "feregtool: FILE:LINE: what", the file's control bytes as \xHH; after

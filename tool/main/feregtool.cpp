@@ -48,7 +48,10 @@ int main(int argc, char *argv[])
     // before the card is touched.
     refusal why{};
     register_set decoded{};
-    switch (read_command(argc, argv, &decoded, &why)) {
+    output_choice choice{};
+    command c = read_command(argc, argv, &decoded, &why, &choice);
+    report_choose(choice.json, choice.watch);
+    switch (c) {
     case command::run:
         break;
     case command::help:

@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "card.h"
-#include "disturb.h"
 #include "fe_reg.h"
+#include "map_rules.h"
 #include "output.h"
 #include "progress.h"
 #include "register_set.h"

@@ -1,5 +1,5 @@
-#include "disturb.h"
 #include "fe_reg.h"
+#include "map_rules.h"
 
 int perform_modify(const step &s)
 {

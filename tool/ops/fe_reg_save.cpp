@@ -1,6 +1,6 @@
 #include "card.h"
-#include "disturb.h"
 #include "fe_reg.h"
+#include "map_rules.h"
 #include "progress.h"
 #include "report.h"
 

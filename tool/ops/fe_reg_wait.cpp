@@ -1,7 +1,7 @@
 #include "card.h"
 #include "clock.h"
-#include "disturb.h"
 #include "fe_reg.h"
+#include "map_rules.h"
 #include "operations.h"
 #include "output.h"
 #include "report.h"

@@ -1,11 +1,8 @@
 #include "sweep.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "card.h"
-#include "disturb.h"
 #include "fe_reg.h"
+#include "map_rules.h"
 #include "output.h"
 #include "progress.h"
 
@@ -40,78 +37,4 @@ int sweep_read(sweep *s, int32_t *first_failure)
             *first_failure = status;
     }
     return exit_done;
-}
-
-// Hex digits of a row label: four, or as many as the last row's needs, so
-// that every label of a table is as wide.
-static int label_digits(uint32_t last_row)
-{
-    int digits = 4;
-    while (digits < 8 && (last_row >> (4 * digits)) != 0)
-        digits++;
-    return digits;
-}
-
-// Appends to a line of at most sweep_row_size bytes, as printf formats.
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-static void
-put(char *line, int *length, const char *format, ...) // NOLINT(cert-dcl50-cpp)
-{
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(line + *length, static_cast<size_t>(sweep_row_size - *length), format, args);
-    va_end(args);
-    if (n > 0)
-        *length += n;
-}
-
-// "0x", the digits and ":" above the labels; a column's digit above the
-// last digit of its cells.
-int sweep_heading(const sweep &s, char *line)
-{
-    int digits = label_digits(s.last & ~0xFU);
-    int length = 0;
-    put(line, &length, "%*s", digits + 3, "");
-    for (unsigned column = 0; column < 16; column++)
-        put(line, &length, "  %X", column);
-    return length;
-}
-
-// A row: "0x" and the label's digits, a colon, then a cell of three
-// characters for each of its registers.
-int sweep_row(const sweep &s, uint32_t row_first, char *row)
-{
-    int digits = label_digits(s.last & ~0xFU);
-    uint32_t row_start = row_first & ~0xFU;
-    int length = 0;
-    put(row, &length, "0x%0*lX:", digits, static_cast<unsigned long>(row_start));
-    uint32_t from = row_first > s.first ? row_first : s.first;
-    put(row, &length, "%*s", static_cast<int>(3 * (from - row_start)), "");
-    // 64 bits, so that a row ends after register 0xFFFFFFFF.
-    uint64_t last =
-        (static_cast<uint64_t>(row_start) | 0xFU) < s.last ? (row_start | 0xFU) : s.last;
-    for (uint64_t reg = from; reg <= last; reg++) {
-        uint32_t i = static_cast<uint32_t>(reg) - s.first;
-        if (s.cell[i] == cell_read)
-            put(row, &length, " %02X", static_cast<unsigned>(s.data[i]));
-        else
-            put(row, &length, " %s", s.cell[i] == cell_failed ? "XX" : "--");
-    }
-    return length;
-}
-
-void sweep_print(const sweep &s)
-{
-    // Each line is put together here and printed whole: a dump is meant to
-    // cost about what one read costs.
-    char line[sweep_row_size];
-    int length = sweep_heading(s, line);
-    output("\n");
-    output("%.*s\n", length, line);
-    for (uint64_t row = s.first; row <= s.last; row = (row | 0xFU) + 1) {
-        length = sweep_row(s, static_cast<uint32_t>(row), line);
-        output("%.*s\n", length, line);
-    }
 }

@@ -1,24 +1,10 @@
-// A sweep: registers first to last read in ascending order within one open,
-// and printed as the dump's table. Dump and watch share it.
+// Reading a sweep (sweep_table.h) from the card, register after register.
 #ifndef SWEEP_H
 #define SWEEP_H
 
 #include <cstdint>
-#include <vector>
 
-#include "step.h"
-
-// What a sweep found of one register.
-enum { cell_read, cell_failed, cell_not_read };
-
-struct sweep {
-    uint32_t first;
-    uint32_t last;
-    int empty;                 // cut before its first register
-    std::vector<uint8_t> data; // of each register of the range, from first
-    std::vector<uint8_t> cell;
-    std::vector<int32_t> status; // of a read that failed
-};
+#include "sweep_table.h"
 
 // Reads each register of the range (first to last, set by the caller) that a sweep may read (not
 // one that a read would clear) into s, *first_failure the status of the first read that failed (0
@@ -26,16 +12,5 @@ struct sweep {
 // it stayed shut: the sweep then ends before that register (last is the one before it), or holds
 // none (empty).
 int sweep_read(sweep *s, int32_t *first_failure);
-
-// Prints the sweep as a table, 16 registers to a row: the byte, XX for a
-// read that failed, -- for a register not read.
-void sweep_print(const sweep &s);
-
-// The table's lines, as sweep_print prints them: its heading, and the
-// row of registers from row_first (a multiple of 16, or the sweep's
-// first) into row, whose length it returns.
-const int sweep_row_size = 2 + 8 + 1 + 16 * 3 + 1;
-int sweep_heading(const sweep &s, char *line);
-int sweep_row(const sweep &s, uint32_t row_first, char *row);
 
 #endif

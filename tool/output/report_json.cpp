@@ -11,7 +11,7 @@
 #include "register_map.h"
 #include "register_set.h"
 #include "report.h"
-#include "sweep.h"
+#include "sweep_table.h"
 
 // With a map, what it says of a register: its name, and, given a byte,
 // its fields under mask, each as the map names its value or as a number.

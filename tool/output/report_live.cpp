@@ -15,7 +15,7 @@
 #include "report.h"
 #include "report_live.h"
 #include "stream.h"
-#include "sweep.h"
+#include "sweep_table.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "register_set.h"
 #include "report.h"
 #include "report_live.h"
-#include "sweep.h"
+#include "sweep_table.h"
 #include "text_lines.h"
 
 static void text_read(uint32_t reg, uint8_t data)

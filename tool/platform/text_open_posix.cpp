@@ -2,12 +2,13 @@
 // that a set can come from a process substitution; one without a writer
 // waits, as it does for every program.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "text_lines.h"
+#include "text_open.h"
 
 // Standard input was closed when the run began: the open that was given
 // its descriptor opened one of the run's own files.

@@ -8,7 +8,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "text_lines.h"
+#include "text_open.h"
 
 static int upper(char c)
 {

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disturb.h"
+#include "map_checks.h"
 #include "numbers.h"
 #include "operations.h"
 #include "read_step.h"
-#include "report.h"
 #include "sequence.h"
 #include "text_lines.h"
 
@@ -210,12 +209,11 @@ static command read_words(int argc, const char *const *argv, options *o, step *f
 command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
                            int *ignored)
 {
+    command c = read_words(argc, argv, o, first, why, ignored);
     // What is refused is refused in the format asked for, even where the
     // options were not all read.
-    report_choose(json_asked(argc, argv), 0);
-    command c = read_words(argc, argv, o, first, why, ignored);
-    if (c == command::run || c == command::decode || c == command::help || c == command::version)
-        report_choose(o->json, 0);
+    if (c != command::run && c != command::decode && c != command::help && c != command::version)
+        o->json = json_asked(argc, argv);
     return c;
 }
 
@@ -254,12 +252,14 @@ static void say_ignored(int argc, const char *const *argv, int from, int ignored
     fputc('\n', stderr);
 }
 
-command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why)
+command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why,
+                     output_choice *choice)
 {
     options o{};
     step first{};
     int ignored = argc;
     command c = read_command_words(argc, argv, &o, &first, why, &ignored);
+    *choice = output_choice{o.json, 0};
     // Words ignored are said once the command line is accepted, before the
     // card: what a run leaves out of what was typed.
     if (c == command::decode) {
@@ -298,7 +298,7 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
     int watch = 0;
     for (uint32_t i = 0; i < step_count(fe_reg_run) && !o.dry_run; i++)
         watch = watch || operation_of(fe_reg_run.steps[i].op).terminal;
-    report_choose(o.json, watch);
+    choice->watch = watch;
     return command::run;
 }
 

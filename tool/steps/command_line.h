@@ -49,25 +49,34 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
 // Reads argv as read_command does, but for the files that its step names:
 // the options into *o, the map they name (said on standard error when it
 // is refused: command::refused), and the rest, fe_reg_request and *first
-// for command::run, *ignored as read_command_line gives it. Chooses the
-// format of what follows: --json's when the options ask for it; for a
-// command line refused, when --json is among the words before the span
+// for command::run, *ignored as read_command_line gives it. o->json says
+// the format of what follows: --json's when the options ask for it; for a
+// command line refused, whether --json is among the words before the span
 // (from the first, each that begins with -- and each --map's file, up to
 // the first other word), even where a refused option kept it from being
 // read.
 command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
                            int *ignored = nullptr);
 
+// How what follows is to be reported: in JSON, and whether a run watches
+// (a watch at a terminal keeps its table on the screen).
+struct output_choice {
+    int json;
+    int watch;
+};
+
 // Reads the whole command line as a run does, before the card: its options,
 // the map, span, channel and the step, the sequence of -fe_reg_run, and
 // every set that a step names, each checked, with what the map forbids.
+// *choice says how to report what follows, whatever the command line is.
 // For command::run, fe_reg_request and fe_reg_run are filled in; for
 // command::decode, *decoded holds the set. What is wrong with a file is
 // said on standard error (command::refused); a command line refused is
 // left to the caller to report, from *why. A command line accepted says
 // on standard error, once, the words it ignores and what a step does that
 // its words may not have meant (a write's value wider than a byte).
-command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why);
+command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why,
+                     output_choice *choice);
 
 // Says on standard error, in one line, what a refused command line got
 // wrong, and where to read how it goes.

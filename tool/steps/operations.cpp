@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "disturb.h"
 #include "fe_reg.h"
+#include "map_checks.h"
 #include "read_step.h"
 #include "refusal.h"
 #include "text_lines.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disturb.h"
+#include "map_checks.h"
 #include "numbers.h"
 #include "operations.h"
 

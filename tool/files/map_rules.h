@@ -4,13 +4,14 @@
 // read-modify-write or a load must write as 0, and which registers may not
 // be written. Without a map, nothing is disturbed and everything may be
 // done.
-#ifndef DISTURB_H
-#define DISTURB_H
+#ifndef MAP_RULES_H
+#define MAP_RULES_H
 
 #include <cstdint>
 
-#include "step.h"
-#include "text_lines.h"
+// Whether the run's map gives reg one of attributes (map_rclr, ...); never
+// without a map.
+int map_register_has(uint32_t reg, uint8_t attributes);
 
 // Whether a read of reg clears it (rclr).
 int read_clears(uint32_t reg);
@@ -39,20 +40,5 @@ uint8_t loaded_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask);
 // Whether a load of a saved set passes over a line of reg: a register that
 // cannot be written (ro), which save read as any other.
 int load_skips(uint32_t reg);
-
-// Refuses, on standard error, a step that would do what the map forbids,
-// before the card is touched: write a read-only register (a write, a
-// modify, a line of a hand-written set), read a register that a read
-// clears to load a masked line, or compare a set of which no bit is left to
-// compare. named_at is the line of the sequence that the step stands in,
-// or none for the command line; it goes before a set's own FILE:LINE.
-// Returns 0, or -1 having said why.
-int refuse_by_map(const step &s, const text_place &named_at);
-
-// The checks of refuse_by_map, each an operation's (its row's map_check):
-// a write or a modify of a read-only register; a load's set; a compare's.
-int refuse_read_only(const step &s, const text_place &named_at);
-int refuse_load(const step &s, const text_place &named_at);
-int refuse_compare(const step &s, const text_place &named_at);
 
 #endif

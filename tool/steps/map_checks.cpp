@@ -1,72 +1,12 @@
-#include "disturb.h"
+#include "map_checks.h"
 
 #include <cstdio>
 
+#include "map_rules.h"
 #include "operations.h"
 #include "register_map.h"
 #include "register_set.h"
 #include "text_lines.h"
-
-// The bits of reg's fields that have all of attributes.
-static uint8_t field_bits(const map_register &r, uint8_t attributes)
-{
-    const map_field *fields = map_fields(*given_map, r);
-    uint8_t bits = 0;
-    for (uint32_t i = 0; i < r.fields; i++) {
-        if ((fields[i].attributes & attributes) == attributes)
-            bits = static_cast<uint8_t>(bits | map_field_mask(fields[i]));
-    }
-    return bits;
-}
-
-static int has(uint32_t reg, uint8_t attributes)
-{
-    const map_register *r = given_register(reg);
-    return r != nullptr && (r->attributes & attributes) != 0;
-}
-
-int read_clears(uint32_t reg)
-{
-    return has(reg, map_rclr);
-}
-
-int sweep_may_read(uint32_t reg)
-{
-    return !read_clears(reg);
-}
-
-int compare_skips(uint32_t reg)
-{
-    return has(reg, map_rclr | map_volatile);
-}
-
-uint8_t compared_bits(uint32_t reg, uint8_t mask)
-{
-    const map_register *r = given_register(reg);
-    return r == nullptr ? mask : static_cast<uint8_t>(mask & ~field_bits(*r, map_volatile));
-}
-
-static uint8_t w1c_bits(uint32_t reg)
-{
-    const map_register *r = given_register(reg);
-    return r == nullptr ? 0 : field_bits(*r, map_w1c);
-}
-
-uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
-{
-    auto keep = static_cast<uint8_t>(old & ~mask & ~w1c_bits(reg));
-    return static_cast<uint8_t>(keep | (value & mask));
-}
-
-uint8_t loaded_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask)
-{
-    return static_cast<uint8_t>(merged_byte(reg, old, value, mask) & ~w1c_bits(reg));
-}
-
-int load_skips(uint32_t reg)
-{
-    return has(reg, map_ro);
-}
 
 // "feregtool: [SEQUENCE:LINE: ][SET:LINE: ]NAME (0xREG) is WHAT in MAP[WHY]",
 // and -1: the line of the sequence, and the line of the set, where there are.
@@ -85,7 +25,7 @@ static int refuse(uint32_t reg, const text_place &named_at, const text_place &at
 
 int refuse_read_only(const step &s, const text_place &named_at)
 {
-    return has(s.reg, map_ro) ? refuse(s.reg, named_at, {}, "read-only") : 0;
+    return map_register_has(s.reg, map_ro) ? refuse(s.reg, named_at, {}, "read-only") : 0;
 }
 
 int refuse_load(const step &s, const text_place &named_at)
@@ -97,7 +37,7 @@ int refuse_load(const step &s, const text_place &named_at)
         // A saved set holds every register of its range, the read-only ones
         // too, which its load passes over; a set written by hand names
         // them on purpose.
-        if (has(e.reg, map_ro) && !set.saved)
+        if (map_register_has(e.reg, map_ro) && !set.saved)
             return refuse(e.reg, named_at, {file, e.line, -1}, "read-only");
         if (e.mask != 0xFF && read_clears(e.reg))
             return refuse(e.reg, named_at, {file, e.line, -1}, "read-clear",
