@@ -4,6 +4,7 @@
 // twice is known at once.
 #include "register_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "map_index.h"
@@ -34,48 +35,54 @@ int map_could_name(const char *word, size_t length)
     return !hex;
 }
 
-// What reading a map keeps besides the map: the map, the fault, and the
-// number of the line being read.
+// What reading a map keeps besides the map: the number of the line being
+// read, how much of the map's text is used, and of the last register's
+// fields the keys of their names and their bits, to tell a name or a bit
+// given twice at once.
 struct map_reading {
     register_map *map;
     text_error *error;
     uint32_t number;
+    uint32_t used;
+    uint32_t field_key[map_fields_max];
+    uint8_t field_mask[map_fields_max];
 };
+
+// Makes room in the map's text for what a line of length bytes keeps, which
+// is never more than the line: a name and its NUL take no more than its
+// word, and a value's record (the value, the name's length, the name and a
+// NUL) no more than its word and the blank before it. The text grows by
+// doubling, and is cut to what it holds once the map is read.
+static void make_room(map_reading *m, size_t length)
+{
+    std::vector<char> &text = m->map->text;
+    if (text.size() - m->used <= length)
+        text.resize(std::max(2 * text.size(), m->used + length + 1));
+}
 
 // Copies a name into the map's text, with a NUL; returns where it lies
 // there.
-static uint32_t keep_name(register_map *map, const char *at, size_t length)
+static uint32_t keep_name(map_reading *m, const char *at, size_t length)
 {
-    auto kept = static_cast<uint32_t>(map->text.size());
-    map->text.insert(map->text.end(), at, at + length);
-    map->text.push_back('\0');
+    uint32_t kept = m->used;
+    char *out = m->map->text.data() + kept;
+    memcpy(out, at, length);
+    out[length] = '\0';
+    m->used += static_cast<uint32_t>(length) + 1;
     return kept;
 }
 
 // Adds a register, which goes in the index's slots at_number and at_name.
-static void add_register(register_map *map, uint32_t reg, uint32_t at_number, const char *name,
+static void add_register(map_reading *m, uint32_t reg, uint32_t at_number, const char *name,
                          size_t length, uint32_t hash, uint32_t at_name, uint8_t attributes)
 {
-    map->registers.push_back(map_register{reg, keep_name(map, name, length), hash,
+    register_map *map = m->map;
+    map->registers.push_back(map_register{reg, keep_name(m, name, length), hash,
                                           static_cast<uint16_t>(map->fields.size()), attributes,
                                           0});
     auto entry = static_cast<uint16_t>(++map->count);
     map->index[at_number].number = entry;
     map->index[at_name].name = entry;
-}
-
-// Whether [at, at + length) is a name as a map may give one: a letter or _
-// first, at most 31 characters, not one that reads as a hexadecimal number
-// (ADD, FACE, B); its characters are known to be letters, digits and _.
-static int good_name(const char *at, size_t length)
-{
-    if (length == 0 || length > map_name_max || (kind(*at) & text_first) == 0)
-        return 0;
-    for (size_t i = 0; i < length; i++) {
-        if ((kind(at[i]) & text_hex) == 0)
-            return 1;
-    }
-    return 0;
 }
 
 // A word of a line: [word, end).
@@ -112,28 +119,39 @@ static int is(const word &w, const char *text, size_t length)
 // Quoting a word of the file in a message: at most a line's worth.
 #define WORD(w) static_cast<int>(length_of(w)), (w).at
 
-// What is wrong with a name, or nullptr.
-static const char *name_fault(const char *at, const char *end)
+// What is wrong with a name of one character or more, or nullptr: a name
+// is a letter or _ first, then letters, digits and _, at most 31
+// characters, and not one that reads as a hexadecimal number (ADD, FACE).
+// *key is set to a key of the name, the same in any case: names of
+// different keys differ.
+static const char *name_fault(const char *at, const char *end, uint32_t *key)
 {
     if ((kind(*at) & text_first) == 0)
         return "a name begins with a letter or _";
+    // What all its characters are; of a name's characters, only letters
+    // lack the 0x20 bit in one case.
+    unsigned all = text_name | text_hex;
+    uint32_t h = 2166136261U;
     for (const char *p = at; p < end; p++) {
-        if ((kind(*p) & text_name) == 0)
-            return "a name holds only letters, digits and _";
+        all &= kind(*p);
+        h = (h ^ (static_cast<unsigned char>(*p) | 0x20U)) * 16777619U;
     }
+    *key = h;
+    if ((all & text_name) == 0)
+        return "a name holds only letters, digits and _";
     if (end - at > static_cast<ptrdiff_t>(map_name_max))
         return "a name is at most 31 characters";
-    if (!good_name(at, static_cast<size_t>(end - at)))
+    if ((all & text_hex) != 0)
         return "the name reads as a hexadecimal number";
     return nullptr;
 }
 
-static const char *read_register_line(map_reading *m, const word &first, const char *p)
+// A register's line, its number read as fault and reg, its other words
+// from p.
+static const char *read_register_line(map_reading *m, int fault, uint32_t reg, const char *p)
 {
     register_map *map = m->map;
     text_error *error = m->error;
-    uint32_t reg = 0;
-    int fault = text_hex_number(first.at, first.end, 0xFFFFFFFFU, &reg);
     if (fault == number_negative || fault == number_too_big) {
         text_fault(error, m->number, "%s",
                    fault == number_negative ? "the register is negative"
@@ -145,7 +163,8 @@ static const char *read_register_line(map_reading *m, const word &first, const c
         text_fault(error, m->number, "a register without its name");
         return nullptr;
     }
-    const char *why = name_fault(w.at, w.end);
+    uint32_t key = 0;
+    const char *why = name_fault(w.at, w.end, &key);
     if (why != nullptr) {
         text_fault(error, m->number, "\"%.*s\": %s", WORD(w), why);
         return nullptr;
@@ -183,7 +202,7 @@ static const char *read_register_line(map_reading *m, const word &first, const c
             return nullptr;
         }
     }
-    add_register(map, reg, at_number, name.at, length_of(name), hash, at_name, attributes);
+    add_register(m, reg, at_number, name.at, length_of(name), hash, at_name, attributes);
     return p;
 }
 
@@ -197,17 +216,16 @@ static int read_bit(const char **p, const char *end, uint8_t *bit)
     return 1;
 }
 
-// NAME[HIGH:LOW] or NAME[BIT], as one word; the name is [w.at, *open).
-static int read_field_word(const word &w, map_field *f, const char **open, text_error *error,
-                           uint32_t number)
+// NAME[HIGH:LOW] or NAME[BIT], as one word; the name is [w.at, open).
+static int read_field_word(const word &w, map_field *f, const char *open, uint32_t *key,
+                           text_error *error, uint32_t number)
 {
-    *open = static_cast<const char *>(memchr(w.at, '[', length_of(w)));
-    const char *why = *open == w.at ? "a field without its name" : name_fault(w.at, *open);
+    const char *why = open == w.at ? "a field without its name" : name_fault(w.at, open, key);
     if (why != nullptr) {
         text_fault(error, number, "\"%.*s\": %s", WORD(w), why);
         return -1;
     }
-    const char *p = *open + 1;
+    const char *p = open + 1;
     int ok = read_bit(&p, w.end, &f->high);
     f->low = f->high;
     if (ok && p < w.end && *p == ':') {
@@ -224,11 +242,14 @@ static int read_field_word(const word &w, map_field *f, const char **open, text_
     return 0;
 }
 
-// VALUE=NAME, a value the field names; seen holds the values named so far.
-static int read_value(register_map *map, map_field *f, const word &w, uint8_t (&seen)[32],
-                      text_error *error, uint32_t number)
+// VALUE=NAME, a value the field names, its first = at equals; seen holds
+// the values named so far.
+static int read_value(map_reading *m, map_field *f, const word &w, const char *equals,
+                      uint8_t (&seen)[32])
 {
-    const char *equals = static_cast<const char *>(memchr(w.at, '=', length_of(w)));
+    register_map *map = m->map;
+    text_error *error = m->error;
+    uint32_t number = m->number;
     uint32_t value = 0;
     uint32_t largest = map_field_mask(*f) >> f->low;
     int fault = text_hex_number(w.at, equals, largest, &value);
@@ -243,14 +264,15 @@ static int read_value(register_map *map, map_field *f, const word &w, uint8_t (&
     }
     const char *name = equals + 1;
     auto length = static_cast<size_t>(w.end - name);
-    const char *why = length == 0 ? "a value without its name" : name_fault(name, w.end);
+    uint32_t key = 0;
+    const char *why = length == 0 ? "a value without its name" : name_fault(name, w.end, &key);
     if (why != nullptr) {
         text_fault(error, number, "\"%.*s\": %s", WORD(w), why);
         return -1;
     }
     uint32_t other = 0;
     if ((seen[value / 8] & (1U << (value % 8))) != 0 ||
-        map_value_named(*map, *f, name, length, &other)) {
+        (f->count != 0 && map_value_named(*map, *f, name, length, &other))) {
         text_fault(error, number, "\"%.*s\": value %lX or its name is given twice in field %s",
                    WORD(w), static_cast<unsigned long>(value), field);
         return -1;
@@ -261,15 +283,20 @@ static int read_value(register_map *map, map_field *f, const word &w, uint8_t (&
         return -1;
     }
     seen[value / 8] = static_cast<uint8_t>(seen[value / 8] | (1U << (value % 8)));
-    map->text.push_back(static_cast<char>(value));
-    map->text.push_back(static_cast<char>(length));
-    keep_name(map, name, length);
+    char *record = map->text.data() + m->used;
+    record[0] = static_cast<char>(value);
+    record[1] = static_cast<char>(length);
+    m->used += 2;
+    keep_name(m, name, length);
     map->value_count++;
     f->count++;
     return 0;
 }
 
-static const char *read_field_line(map_reading *m, const word &first, const char *p)
+// A field's line: its first word, whose first [ is at open, and its other
+// words from p.
+static const char *read_field_line(map_reading *m, const word &first, const char *open,
+                                   const char *p)
 {
     register_map *map = m->map;
     text_error *error = m->error;
@@ -280,8 +307,8 @@ static const char *read_field_line(map_reading *m, const word &first, const char
     }
     const map_register &r = map->registers[map->count - 1];
     map_field f{};
-    const char *open = nullptr;
-    if (read_field_word(first, &f, &open, error, number) != 0)
+    uint32_t key = 0;
+    if (read_field_word(first, &f, open, &key, error, number) != 0)
         return nullptr;
     auto length = static_cast<size_t>(open - first.at);
     if (r.fields == map_fields_max) {
@@ -290,30 +317,35 @@ static const char *read_field_line(map_reading *m, const word &first, const char
         return nullptr;
     }
     const map_field *fields = map_fields(*map, r);
+    uint8_t mask = map_field_mask(f);
     for (uint32_t i = 0; i < r.fields; i++) {
         const char *other = map_text(*map, fields[i].name);
-        if (map_same_name(other, first.at, length) && other[length] == '\0') {
+        if (m->field_key[i] == key && map_same_name(other, first.at, length) &&
+            other[length] == '\0') {
             text_fault(error, number, "the field name %.*s is given twice in register %s",
                        static_cast<int>(length), first.at, map_text(*map, r.name));
             return nullptr;
         }
-        if ((map_field_mask(fields[i]) & map_field_mask(f)) != 0) {
+        if ((m->field_mask[i] & mask) != 0) {
             text_fault(error, number, "field %.*s shares bits with field %s",
                        static_cast<int>(length), first.at, other);
             return nullptr;
         }
     }
-    f.name = keep_name(map, first.at, length);
-    f.values = static_cast<uint32_t>(map->text.size());
+    m->field_key[r.fields] = key;
+    m->field_mask[r.fields] = mask;
+    f.name = keep_name(m, first.at, length);
+    f.values = m->used;
     uint8_t seen[32] = {};
     word w{};
+    const char *equals = nullptr;
     while (next_word(&p, &w)) {
         if (is(w, "volatile", 8))
             f.attributes |= map_volatile;
         else if (is(w, "w1c", 3))
             f.attributes |= map_w1c;
-        else if (memchr(w.at, '=', length_of(w)) != nullptr) {
-            if (read_value(map, &f, w, seen, error, number) != 0)
+        else if ((equals = static_cast<const char *>(memchr(w.at, '=', length_of(w)))) != nullptr) {
+            if (read_value(m, &f, w, equals, seen) != 0)
                 return nullptr;
         } else {
             text_fault(error, number,
@@ -332,10 +364,12 @@ static const char *read_field_line(map_reading *m, const word &first, const char
 static const char *read_line(map_reading *m, const word &first, const char *p)
 {
     uint32_t reg = 0;
-    if (text_hex_number(first.at, first.end, 0xFFFFFFFFU, &reg) != number_bad)
-        return read_register_line(m, first, p);
-    if (memchr(first.at, '[', length_of(first)) != nullptr)
-        return read_field_line(m, first, p);
+    int fault = text_hex_number(first.at, first.end, 0xFFFFFFFFU, &reg);
+    if (fault != number_bad)
+        return read_register_line(m, fault, reg, p);
+    const auto *open = static_cast<const char *>(memchr(first.at, '[', length_of(first)));
+    if (open != nullptr)
+        return read_field_line(m, first, open, p);
     text_fault(m->error, m->number,
                "\"%.*s\" is neither a register (a hexadecimal number) nor a field "
                "(NAME[BIT] or NAME[HIGH:LOW])",
@@ -355,11 +389,12 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
     // line is a CR or an LF, where its words end.
     text_reader reader;
     text_start(&reader, in, fd);
-    map_reading m{map, error, 0};
+    map_reading m{map, error, 0, 0, {}, {}};
     text_line line{};
     int got = 0;
     while ((got = text_next_line(&reader, &line, error)) > 0) {
         m.number = line.number;
+        make_room(&m, line.length);
         const char *p = line.text;
         word first{};
         if (next_word(&p, &first) && read_line(&m, first, p) == nullptr)
@@ -371,6 +406,7 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
         text_fault(error, 0, "the map holds no register");
         return -1;
     }
+    map->text.resize(m.used);
     return 0;
 }
 

@@ -177,7 +177,9 @@ int text_next_line(text_reader *r, text_line *line, text_error *error)
     int has_end = end < r->length;
     if (!has_end && n == 0)
         return 0;
-    if (limit_fault(number, 0, error) != 0 || line_fault(r, from, n, number, error) != 0)
+    // Most lines are plain: short, with no NUL byte nor CR.
+    if ((number > text_lines_max || n > text_line_max || r->nul < end || r->cr < end) &&
+        (limit_fault(number, 0, error) != 0 || line_fault(r, from, n, number, error) != 0))
         return -1;
     r->at = has_end ? end + 1 : end;
     pass_line(r);
