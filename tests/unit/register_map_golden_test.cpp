@@ -36,8 +36,10 @@ std::vector<std::string> files_of(const std::string &folder, const std::string &
     while (const dirent *entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name[0] != '.' && name.size() >= suffix.size() &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            files.push_back(folder + '/' += name);
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            files.push_back(folder);
+            files.back().append("/").append(name);
+        }
     }
     closedir(dir);
     std::sort(files.begin(), files.end());
