@@ -2,9 +2,9 @@
 // (or as a whole, for a map without a register), the same line that a
 // plain reference reading refuses, or read into exactly the registers,
 // fields, attributes and value names that the reference reads; and the
-// reader never leaves its fixed storage, which the sanitizers watch. Each
-// input is read alone, and after banks of registers that the reader
-// remembers, so that what it takes as read before is checked too.
+// reader never leaves its storage, which the sanitizers watch. Each input
+// is read alone, and after banks of registers whose lines it may repeat,
+// so that a line is checked against a map that holds the same lines.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -221,9 +221,8 @@ void check(const std::string &text)
     }
 }
 
-// Banks of registers enough for the reader to remember their lines, and
-// their whole blocks of lines: an input after them that repeats a bank's
-// lines, or begins to, is read through what the reader remembers.
+// Banks of registers of the same lines: an input after them that repeats a
+// bank's lines, or begins to, is read into a map that holds them already.
 std::string banks()
 {
     std::string text;

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "text_lines.h"
 
-// The limits of one map, held in fixed storage.
+// The limits of one map: more than a chip's map needs, each said when a
+// map passes it.
 const uint32_t map_registers_max = 4096;
 const uint32_t map_fields_max = 8;      // of one register
 const uint32_t map_values_max = 131072; // value names of one map
@@ -31,10 +33,9 @@ struct map_field {
     uint8_t high;
     uint8_t low;
     uint8_t attributes;
-    uint8_t unused[3]; // always 0: two fields are equal when their bytes are
 };
 
-// 16 bytes: the registers of a large map fill pages, each a page fault.
+// A register: its fields are the map's fields from first_field on.
 struct map_register {
     uint32_t reg;
     uint32_t name;        // in the map's text
@@ -44,41 +45,30 @@ struct map_register {
     uint8_t fields;
 };
 
-// The most fields of a map, and the text its names and values take at most.
+// The most fields of a map: a field's place fits a register's first_field.
 const uint32_t map_all_fields_max = map_registers_max * map_fields_max;
 static_assert(map_all_fields_max <= 65536, "a field's place fits a register's first_field");
-const uint32_t map_text_max = (map_registers_max + map_all_fields_max) * (map_name_max + 1) +
-                              map_values_max * (map_name_max + 3);
 
-// A name goes into the map's text in one copy of this many bytes, of which
-// the name takes what it needs: the text has room for one after its end.
-const uint32_t map_name_copy = 32;
-
-// The index of the registers by number and by name: twice as many slots as
-// the most registers, of which a map uses the first power of two that is at
-// least twice its own registers.
-const uint32_t map_slots_max = 2 * map_registers_max;
-
+// A slot of the index of the registers by number and by name: index + 1
+// of a register, 0 for none.
 struct map_slot {
     uint16_t number;
     uint16_t name;
 };
 
-// Storage is filled from the front, and only as far as the map goes: a
-// small map touches a few pages of it, a large one its own size.
+// A map as read: its storage grows with the map.
 struct register_map {
     const char *file; // as given, for messages
-    uint32_t count;
-    uint32_t field_count;
+    uint32_t count;   // of registers
     uint32_t value_count;
-    uint32_t text_used;
-    uint32_t slots; // in use, a power of two
-    map_register registers[map_registers_max];
-    // Index + 1 of a register, 0 for an empty slot: by number and by name,
-    // side by side, so that a map uses as few pages of them as it can.
-    map_slot index[map_slots_max];
-    map_field fields[map_all_fields_max];
-    char text[map_text_max + map_name_copy];
+    std::vector<map_register> registers;
+    // A power of two of slots, at least twice the registers, by number and
+    // by name side by side (map_index.cpp).
+    std::vector<map_slot> index;
+    std::vector<map_field> fields;
+    // The names of registers and fields, each ended by a NUL, and the
+    // fields' value records.
+    std::vector<char> text;
 };
 
 // The map that a run reads, before its operands and before the card.
@@ -98,13 +88,13 @@ int load_register_map(const char *file, register_map *map);
 // A name of the map (of a register or a field) as a C string.
 inline const char *map_text(const register_map &map, uint32_t at)
 {
-    return map.text + at;
+    return map.text.data() + at;
 }
 
 // The fields of a register, r.fields of them.
 inline const map_field *map_fields(const register_map &map, const map_register &r)
 {
-    return map.fields + r.first_field;
+    return map.fields.data() + r.first_field;
 }
 
 // The register of that number, or nullptr.

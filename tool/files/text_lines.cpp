@@ -72,6 +72,24 @@ static void keep_line(text_reader *r)
     r->at = 0;
 }
 
+// What is said of line number (from 1) of length bytes, its end left out,
+// that holds no NUL byte nor CR: more lines than a file may have, or a line
+// too long. Returns 0, or -1 with *error.
+static int limit_fault(uint32_t number, size_t length, text_error *error)
+{
+    if (number > text_lines_max) {
+        text_fault(error, number, "more than %lu lines",
+                   static_cast<unsigned long>(text_lines_max));
+        return -1;
+    }
+    if (length > text_line_max) {
+        text_fault(error, number, "the line is longer than %lu bytes",
+                   static_cast<unsigned long>(text_line_max));
+        return -1;
+    }
+    return 0;
+}
+
 // What is wrong with the line of n bytes at from, its line end left out, or
 // 0; a CR right before its end is its CRLF. The first fault in the line
 // is the one said.
@@ -91,22 +109,7 @@ static int line_fault(const text_reader *r, size_t from, size_t n, uint32_t numb
         return -1;
     }
     if (longest < n)
-        return text_line_fault(number, n, error);
-    return 0;
-}
-
-int text_line_fault(uint32_t number, size_t length, text_error *error)
-{
-    if (number > text_lines_max) {
-        text_fault(error, number, "more than %lu lines",
-                   static_cast<unsigned long>(text_lines_max));
-        return -1;
-    }
-    if (length > text_line_max) {
-        text_fault(error, number, "the line is longer than %lu bytes",
-                   static_cast<unsigned long>(text_line_max));
-        return -1;
-    }
+        return limit_fault(number, n, error);
     return 0;
 }
 
@@ -130,33 +133,6 @@ static void begin(text_reader *r)
         r->at = 3;
     r->started = 1;
     pass_line(r);
-}
-
-int text_next_run(text_reader *r, const char **begin_at, const char **end)
-{
-    if (!r->started)
-        begin(r);
-    // A CR right before an LF ends its line as the LF does (a file from
-    // Notepad): only another CR stops a run.
-    while (r->cr + 1 < r->length && r->cr < r->nul && r->block[r->cr + 1] == '\n')
-        r->cr = find(r, r->cr + 1, r->length, '\r');
-    size_t stop = r->nul < r->cr ? r->nul : r->cr;
-    // The last LF before stop; the line after it, cut off by the block or
-    // holding a NUL byte or a CR, is text_next_line's.
-    size_t last = stop;
-    while (last > r->at && r->block[last - 1] != '\n')
-        last--;
-    if (last == r->at)
-        return 0;
-    *begin_at = r->block + r->at;
-    *end = r->block + last;
-    return 1;
-}
-
-void text_take_run(text_reader *r, const char *end, uint32_t last)
-{
-    r->at = static_cast<size_t>(end - r->block);
-    r->lines = last;
 }
 
 int text_next_line(text_reader *r, text_line *line, text_error *error)
@@ -189,7 +165,9 @@ int text_next_line(text_reader *r, text_line *line, text_error *error)
     int has_end = end < r->length;
     if (!has_end && n == 0)
         return 0;
-    if (text_line_fault(number, 0, error) != 0 || line_fault(r, from, n, number, error) != 0)
+    // Most lines are plain: short, with no NUL byte nor CR.
+    if ((number > text_lines_max || n > text_line_max || r->nul < end || r->cr < end) &&
+        (limit_fault(number, 0, error) != 0 || line_fault(r, from, n, number, error) != 0))
         return -1;
     r->at = has_end ? end + 1 : end;
     pass_line(r);

@@ -34,13 +34,8 @@ struct text_line {
 // Parts a line's comment, from # to its end, from its text.
 void text_cut_comment(text_line *line);
 
-// How much of a file one read takes. Each page of the block costs a run a
-// page fault, which costs more than a read: a small block, read often.
+// How much of a file one read takes.
 const size_t text_block_size = 8192;
-
-// Bytes that may be read past a word of the block, as a reader that takes a
-// name 8 bytes at a time does: the block has them after its end.
-const size_t text_block_slack = 64;
 
 // A file read a block at a time, from a stream (tests) or a descriptor (a
 // run), and checked a block at a time: NUL bytes and CRs are looked for
@@ -56,7 +51,7 @@ struct text_reader {
     size_t cr;  // the first CR at or after at, or length
     uint32_t lines;
     int started;
-    char block[text_block_size + 1 + text_block_slack]; // and an LF after what it holds
+    char block[text_block_size + 1]; // and an LF after what it holds
 };
 
 // Starts reading in, or fd when in is nullptr, from its first byte; a
@@ -68,25 +63,6 @@ void text_start(text_reader *reader, FILE *in, int fd = -1);
 // byte, a CR that does not end it before an LF, more than text_line_max
 // bytes, more than text_lines_max lines.
 int text_next_line(text_reader *reader, text_line *line, text_error *error);
-
-// The lines that lie whole in the block from where the reader is, before
-// any NUL byte or CR but one right before an LF: [*begin, *end), which
-// ends just after an LF, for a
-// reader that goes through lines at the speed of its own scanning. Returns
-// 1, or 0 when the next line must come from text_next_line (it holds a
-// NUL byte or a CR, or the block ends within it). The reader checks each
-// line's length and number with text_line_fault, and says with
-// text_take_run how far it read.
-int text_next_run(text_reader *reader, const char **begin, const char **end);
-
-// The reader has read the lines of a run up to end (just after an LF), the
-// last of them line number last.
-void text_take_run(text_reader *reader, const char *end, uint32_t last);
-
-// What text_next_line says of line number (from 1) of length bytes, its end
-// left out, that holds no NUL byte nor CR: more lines than a file may have,
-// or a line too long. Returns 0, or -1 with *error.
-int text_line_fault(uint32_t number, size_t length, text_error *error);
 
 // What the bytes of a line are to its readers, a table of bits: a name's
 // letters, digits and _ (text_name), what may begin a name (text_first),
