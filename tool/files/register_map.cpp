@@ -390,6 +390,16 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
     // line is a CR or an LF, where its words end.
     text_reader reader;
     text_start(&reader, in, fd);
+    // A map's text is never longer than its file: room for it at once,
+    // where the file's size is known, and for its registers and fields as
+    // the shortest lines would give them.
+    long long size = fd >= 0 ? text_size(fd) : -1;
+    if (size > 0) {
+        auto bytes = static_cast<size_t>(size);
+        map->text.resize(bytes + 1);
+        map->registers.reserve(std::min<size_t>(bytes / 8 + 1, map_registers_max));
+        map->fields.reserve(std::min<size_t>(bytes / 8 + 1, map_registers_max * map_fields_max));
+    }
     map_reading m{map, error, 0, 0, {}, {}};
     text_line line{};
     int got = 0;

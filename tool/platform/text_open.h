@@ -45,6 +45,10 @@ int text_names_open_file(const char *path, int fd);
 // Whether fd is a terminal, which a program reads as what is typed.
 int text_is_terminal(int fd);
 
+// The size of the file open as fd when it is a regular file, or -1 (a
+// pipe, a FIFO, a terminal): what a reader may make room for at once.
+long long text_size(int fd);
+
 // Closes what text_open opened; standard input stays open.
 void text_close(int fd);
 

@@ -68,6 +68,15 @@ void text_close(int fd)
         close(fd);
 }
 
+long long text_size(int fd)
+{
+    struct stat st {
+    };
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
 long text_read(int fd, char *buffer, size_t size)
 {
     return static_cast<long>(read(fd, buffer, size));

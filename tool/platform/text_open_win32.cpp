@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 #include <windows.h>
 
@@ -123,6 +125,15 @@ void text_close(int fd)
 {
     if (fd != 0)
         _close(fd);
+}
+
+long long text_size(int fd)
+{
+    struct _stat64 st {
+    };
+    if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+        return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 long text_read(int fd, char *buffer, size_t size)
