@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <windows.h>
 
-#include "../../tool/clock_win32.cpp"
+#include "../../tool/platform/clock_win32.cpp"
 
 namespace
 {

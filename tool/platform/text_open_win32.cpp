@@ -2,6 +2,7 @@
 // com1.txt, in any folder, is a device: it would read as empty or wait for
 // ever. A file must be on a disk; standard input is read as it is given.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
