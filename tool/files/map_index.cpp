@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+register_map fe_reg_map;
+const register_map *given_map;
+
 struct lower_table {
     char of[256];
 };

@@ -10,17 +10,9 @@
 #include "map_index.h"
 #include "numbers.h"
 
-register_map fe_reg_map;
-const register_map *given_map;
-
 static unsigned kind(char c)
 {
     return text_kind(c);
-}
-
-uint8_t map_field_mask(const map_field &f)
-{
-    return static_cast<uint8_t>(((2U << f.high) - 1U) & ~((1U << f.low) - 1U));
 }
 
 int map_could_name(const char *word, size_t length)
