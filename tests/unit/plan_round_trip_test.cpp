@@ -48,6 +48,7 @@ const operand_word words_of_kinds[] = {
 const operand_word &word_of_kind(operand_kind kind)
 {
     for (const operand_word &w : words_of_kinds) {
+        // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
         if (w.kind == kind)
             return w;
     }
