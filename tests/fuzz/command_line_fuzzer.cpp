@@ -16,10 +16,12 @@
 #include <unistd.h>
 
 #include "command_line.h"
+#include "command_outcome.h"
 #include "named_file.h"
 #include "numbers.h"
+#include "reference_text.h"
 #include "register_map.h"
-#include "same_request.h"
+#include "step_builder.h"
 
 namespace
 {
@@ -37,14 +39,6 @@ void fail(const char *what, const char *arg)
     abort();
 }
 
-// Whether only white space follows a number that the C library read.
-int only_space_after(const char *end)
-{
-    while (isspace(static_cast<unsigned char>(*end)))
-        end++;
-    return *end == '\0';
-}
-
 // Returns 1 with the value when the whole text is a decimal number to
 // strtoll, else 0.
 int reference_decimal(const char *text, int32_t *value)
@@ -55,30 +49,6 @@ int reference_decimal(const char *text, int32_t *value)
     if (end == text || !only_space_after(end))
         return 0;
     *value = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-    return 1;
-}
-
-// Returns 1 with the value when the whole text is a hexadecimal number to
-// strtoull, else 0.
-int reference_hex(const char *text, uint32_t *value)
-{
-    char *end = nullptr;
-    errno = 0;
-    unsigned long long v = strtoull(text, &end, 16);
-    if (end == text || !only_space_after(end))
-        return 0;
-    int overflow = errno == ERANGE;
-    const char *p = text;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    int negative = *p == '-';
-    // strtoull has negated a negative number in 64 bits; undo that to see
-    // whether its magnitude fits in 32.
-    unsigned long long magnitude = negative ? 0ULL - v : v;
-    if (overflow || magnitude > 0xFFFFFFFFULL)
-        *value = 0xFFFFFFFFU;
-    else
-        *value = static_cast<uint32_t>(negative ? 0ULL - magnitude : magnitude);
     return 1;
 }
 
@@ -109,24 +79,6 @@ int reference_operands(const char *const *argv, int count, uint32_t *operand)
             return 4 + i;
     }
     return 0;
-}
-
-// A duration as the reference reads it: digits, then ms or s, the whole
-// argument, at most 24 hours. Returns 1 with the milliseconds, -1 for more
-// than 24 hours, else 0.
-int reference_duration(const char *text, uint32_t *ms)
-{
-    size_t digits = strspn(text, "0123456789");
-    const char *unit = text + digits;
-    if (digits == 0 || (strcmp(unit, "ms") != 0 && strcmp(unit, "s") != 0))
-        return 0;
-    errno = 0;
-    unsigned long long v = strtoull(text, nullptr, 10);
-    unsigned long long day = 86400000ULL;
-    if (errno == ERANGE || v > day || (*unit == 's' && v > day / 1000))
-        return -1;
-    *ms = static_cast<uint32_t>(*unit == 's' ? v * 1000 : v);
-    return 1;
 }
 
 // The durations from argv[at] on: the first refused one's index, or 0. The
@@ -214,46 +166,80 @@ int reference_misplaced(int argc, const char *const *argv, int from)
     return 0;
 }
 
+// What a command line was read into: fe_reg_request, the channel and the
+// step, as read_command_line left them; and the options before the span.
+struct words_read {
+    fe_reg_req request;
+    channel_id channel;
+    step s;
+    options opts;
+};
+
+// Sentinels show whether the outputs were touched.
 const char sentinel[] = "untouched";
-const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel, 7, 7, 7, 7};
+const words_read untouched = {fe_reg_req{7, 7, 7, 7, 7}, channel_id{7, 7},
+                              expect(operation::run)
+                                  .line(7)
+                                  .reg(7)
+                                  .last(7)
+                                  .value(7)
+                                  .mask(7)
+                                  .duration(7)
+                                  .interval(7)
+                                  .file(sentinel),
+                              options{}};
+
+// How two readings differ, "" when they do not.
+std::string differences(const words_read &got, const words_read &want)
+{
+    return request_differences(got.request, got.channel, want.request, want.channel) +
+           step_differences(got.s, want.s);
+}
+
+void fail_unless_same(const words_read &got, const words_read &want, const char *what,
+                      const char *arg)
+{
+    std::string differ = differences(got, want);
+    if (!differ.empty()) {
+        fprintf(report, "got/wanted:%s\n", differ.c_str());
+        fail(what, arg);
+    }
+}
 
 // Reads argv as a run reads it, with the map (nullptr: none) in place of
-// the one that the options name: the record it forms, the refusal's word,
-// and the first word it ignores.
-int read_words(int argc, const char *const *argv, const register_map *map, request_view *read,
+// the one that the options name: what it was read into, the refusal's
+// word, and the first word it ignores.
+int read_words(int argc, const char *const *argv, const register_map *map, words_read *read,
                int *refused, int *ignored = nullptr)
 {
-    fe_reg_req request{7, 7, 7, 7, 7};
-    channel_id channel{7, 7};
-    step s{};
-    s.file = sentinel;
+    *read = untouched;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
-    options o{};
-    int from = read_options(argc, argv, &o, &why);
-    command c =
-        from < 0
-            ? (why.kind == refusal_kind::missing ? command::too_short : command::not_understood)
-            : read_command_line(argc, argv, from, map, &request, &channel, &s, &why, ignored);
-    *read = c == command::run || c == command::decode ? view_of(request, channel, s) : untouched;
+    int from = read_options(argc, argv, &read->opts, &why);
+    command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
+                                                              : command::not_understood)
+                         : read_command_line(argc, argv, from, map, &read->request, &read->channel,
+                                             &read->s, &why, ignored);
     *refused = why.word;
     return code_of(c, why);
 }
 
 // Checks argv, without a map, against the references; returns what it read.
-int check_without_map(int argc, const char *const *argv, request_view *read)
+int check_without_map(int argc, const char *const *argv)
 {
-    request_view req{};
+    words_read req{};
     int refused_word = -1;
     int ignored = -1;
     int result = read_words(argc, argv, nullptr, &req, &refused_word, &ignored);
-    if (read != nullptr)
-        *read = req;
 
     // What the command line should give, worked out from the references:
     // the first argument that is wrong, in the order given, is refused.
     int want = command_not_understood;
     int want_refused = -1;
-    request_view want_req{};
+    // The request, the channel and the step wanted, each operand where the
+    // operation keeps it; every other field 0.
+    fe_reg_req want_request{};
+    channel_id want_channel{};
+    step want_step{};
     // --map FILE (or --map=FILE), --dry-run and --json before the span, in
     // any order: the rest is read from the span on, and refusals name
     // arguments where they stand. A second map is refused.
@@ -261,8 +247,13 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
     int map_missing = 0;
     int maps = 0;
     int second_map = 0;
+    // What the options ask for: a dry run, JSON, the map's file.
+    int want_dry_run = 0;
+    int want_json = 0;
+    const char *want_map = nullptr;
     for (int i = 1; i < argc && !map_missing && !second_map; i++) {
         if (strcmp(argv[i], "--dry-run") == 0 || strcmp(argv[i], "--json") == 0) {
+            (argv[i][2] == 'd' ? want_dry_run : want_json) = 1;
             base = i;
             continue;
         }
@@ -278,8 +269,16 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
             break;
         }
         i += form - 1;
+        want_map = form == 1 ? argv[i] + 6 : argv[i];
         base = i;
     }
+    // Options read, they are the ones that stand before the span, and the
+    // span is the first word after them. Past it, the same words are
+    // refused below.
+    if (!map_missing && !second_map &&
+        (req.opts.dry_run != want_dry_run || req.opts.json != want_json ||
+         req.opts.map != want_map || req.opts.span != base + 1))
+        fail("options read otherwise than the words before the span", argv[base]);
     const char *const *av = argv + base;
     int ac = argc - base;
     const char *keyword = ac >= 4 ? av[3] : "";
@@ -309,32 +308,32 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         want_refused = ac >= 2 && strncmp(av[1], "--", 2) == 0 ? 1
                        : reference_misplaced(ac, av, 2) != 0   ? reference_misplaced(ac, av, 2)
                                                                : ac;
-    } else if (!reference_decimal(av[1], &want_req.span)) {
+    } else if (!reference_decimal(av[1], &want_channel.span)) {
         want_refused = 1;
     } else if (reference_misplaced(ac, av, 2) != 0) {
         want_refused = reference_misplaced(ac, av, 2);
-    } else if (!reference_decimal(av[2], &want_req.chan)) {
+    } else if (!reference_decimal(av[2], &want_channel.chan)) {
         want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
         want_refused = ac < 5 ? reference_missing(av, ac, 1) : reference_operands(av, 1, operand);
-        want_req.op = op_read;
+        want_step = expect(operation::read).reg(operand[0]);
         taken = 1;
-        want_req.do_read = 1;
-        want_req.read_reg = operand[0];
+        want_request.do_read = 1;
+        want_request.read_reg = operand[0];
     } else if (strcmp(keyword, "-fe_reg_write") == 0) {
         want_refused = ac < 6 ? reference_missing(av, ac, 2) : reference_operands(av, 2, operand);
-        want_req.op = op_write;
+        want_step = expect(operation::write).reg(operand[0]).value(operand[1]);
         taken = 2;
-        want_req.do_write = 1;
-        want_req.write_reg = operand[0];
-        want_req.write_value = operand[1];
+        want_request.do_write = 1;
+        want_request.write_reg = operand[0];
+        want_request.write_value = operand[1];
     } else if (strcmp(keyword, "-fe_reg_compare") == 0 || strcmp(keyword, "-fe_reg_load") == 0 ||
                strcmp(keyword, "-fe_reg_run") == 0) {
         want_refused = ac < 5 ? ac : 0;
-        want_req.op = strcmp(keyword, "-fe_reg_load") == 0      ? op_load
-                      : strcmp(keyword, "-fe_reg_compare") == 0 ? op_compare
-                                                                : op_run;
-        want_req.file = ac >= 5 ? av[4] : nullptr;
+        want_step = expect(strcmp(keyword, "-fe_reg_load") == 0      ? operation::load
+                           : strcmp(keyword, "-fe_reg_compare") == 0 ? operation::compare
+                                                                     : operation::run)
+                        .file(ac >= 5 ? av[4] : nullptr);
         taken = 1;
     } else if (strcmp(keyword, "-fe_reg_verify") == 0) {
         operand[2] = 0xFF;
@@ -343,11 +342,8 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         // cppcheck-suppress knownConditionTrueFalse ; reference_operands wrote the mask
         if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
             want_refused = 6; // a mask that checks no bit
-        want_req.op = op_verify;
+        want_step = expect(operation::verify).reg(operand[0]).value(operand[1]).mask(operand[2]);
         taken = ac >= 7 ? 3 : 2;
-        want_req.reg = operand[0];
-        want_req.value = operand[1];
-        want_req.mask = operand[2];
     } else if (strcmp(keyword, "-fe_reg_dump") == 0 || strcmp(keyword, "-fe_reg_save") == 0) {
         want_refused = ac < 5 ? reference_missing(av, ac, 2)
                               : reference_operands(av, ac >= 6 ? 2 : 1, operand);
@@ -361,18 +357,16 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         } else if (want_refused == 0 && static_cast<uint64_t>(last) - first + 1 > 65536U) {
             want = command_dump_too_long;
         } else {
-            want_req.op = strcmp(keyword, "-fe_reg_save") == 0 ? op_save : op_dump;
-            want_req.first = first;
-            want_req.last = last;
+            want_step =
+                expect(strcmp(keyword, "-fe_reg_save") == 0 ? operation::save : operation::dump)
+                    .reg(first)
+                    .last(last);
         }
     } else if (strcmp(keyword, "-fe_reg_modify") == 0) {
         want_refused =
             ac < 7 ? reference_missing(av, ac, 3, true) : reference_operands(av, 3, operand);
-        want_req.op = op_modify;
+        want_step = expect(operation::modify).reg(operand[0]).value(operand[1]).mask(operand[2]);
         taken = 3;
-        want_req.reg = operand[0];
-        want_req.value = operand[1];
-        want_req.mask = operand[2];
     } else if (strcmp(keyword, "-fe_reg_wait") == 0) {
         operand[2] = 0xFF;
         uint32_t ms[2] = {0, 10};
@@ -383,13 +377,13 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         // cppcheck-suppress knownConditionTrueFalse ; reference_operands wrote the mask
         if (want_refused == 0 && (operand[2] & 0xFFU) == 0)
             want_refused = 6; // a mask that checks no bit
-        want_req.op = op_wait;
+        want_step = expect(operation::wait)
+                        .reg(operand[0])
+                        .value(operand[1])
+                        .mask(operand[2])
+                        .duration(ms[0])
+                        .interval(ms[1]);
         taken = ac >= 9 ? 5 : 4;
-        want_req.reg = operand[0];
-        want_req.value = operand[1];
-        want_req.mask = operand[2];
-        want_req.duration = ms[0];
-        want_req.interval = ms[1];
     } else if (strcmp(keyword, "-fe_reg_watch") == 0) {
         uint32_t ms[2] = {0, 100};
         taken = ac >= 8 ? 4 : 3;
@@ -402,11 +396,11 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
                    static_cast<uint64_t>(operand[1]) - operand[0] + 1 > 65536U) {
             want = command_dump_too_long;
         } else {
-            want_req.op = op_watch;
-            want_req.first = operand[0];
-            want_req.last = operand[1];
-            want_req.duration = ms[0];
-            want_req.interval = ms[1];
+            want_step = expect(operation::watch)
+                            .reg(operand[0])
+                            .last(operand[1])
+                            .duration(ms[0])
+                            .interval(ms[1]);
         }
     } else {
         want_refused = 3;
@@ -429,14 +423,13 @@ int check_without_map(int argc, const char *const *argv, request_view *read)
         ignored != base + 4 + taken)
         fail("the words ignored begin elsewhere than its references say", keyword);
     if (result != command_request) {
-        if (!same_request(req, untouched))
-            fail("refused command line changed the request", nullptr);
+        fail_unless_same(req, untouched, "refused command line changed the request", nullptr);
         return result;
     }
-    if (req.span != want_req.span || req.chan != want_req.chan)
+    if (req.channel.span != want_channel.span || req.channel.chan != want_channel.chan)
         fail("span or channel differs from strtoll", argv[1]);
-    if (!same_request(req, want_req))
-        fail("request differs from its references", keyword);
+    fail_unless_same(req, words_read{want_request, want_channel, want_step},
+                     "request differs from its references", keyword);
     return result;
 }
 
@@ -466,8 +459,7 @@ int reference_register(const register_map &map, const char *word, uint32_t *reg)
 // REG.FIELD VALUE as the reference reads it: the register, the field's bits
 // as the mask, and its value shifted into place. Returns 1 when all three
 // are read.
-int reference_field(const register_map &map, const char *word, const char *value_word,
-                    request_view *want)
+int reference_field(const register_map &map, const char *word, const char *value_word, step *want)
 {
     const char *dot = strrchr(word, '.');
     std::string name(word, static_cast<size_t>(dot - word));
@@ -527,15 +519,13 @@ void check_with_map(int argc, const char *const *argv)
         return;
     }
     const register_map &map = *given_map;
-    request_view req = c == command::run || c == command::decode
-                           ? view_of(fe_reg_request, fe_reg_run.channel, s)
-                           : untouched;
+    words_read req{fe_reg_request, fe_reg_run.channel, s};
     if ((result == command_too_short || result == command_not_understood) &&
         (why.word < 1 || why.word > argc))
         fail("refusal names no argument of the command line", nullptr);
     // Without the map: the same words, the map's two left out (unless they
     // name a map of their own, which makes the two another command line).
-    request_view plain{};
+    words_read plain{};
     int plain_word = 0;
     int plain_result = read_words(argc - 2, argv + 2, nullptr, &plain, &plain_word);
     options own{};
@@ -543,8 +533,11 @@ void check_with_map(int argc, const char *const *argv)
         return;
     if (plain_result == command_request || plain_result == command_dump_backwards ||
         plain_result == command_dump_too_long) {
-        if (result != plain_result || (result == command_request && !same_request(req, plain)))
+        if (result != plain_result)
             fail("a command line read without the map reads otherwise with it", argv[3]);
+        if (result == command_request)
+            fail_unless_same(
+                req, plain, "a command line read without the map reads otherwise with it", argv[3]);
         return;
     }
     // The words after the options: span, channel, operation, operands.
@@ -555,24 +548,25 @@ void check_with_map(int argc, const char *const *argv)
         return;
     const char *op_word = argv[at + 2];
     const char *first = argv[at + 3];
-    request_view want = req;
+    step want = s;
     uint32_t reg = 0;
+    operation op = s.op;
     if (strchr(first, '.') != nullptr && !reference_hex(first, &reg) &&
-        (req.op == op_modify || req.op == op_verify || req.op == op_wait)) {
-        if (at + 4 >= argc || !reference_field(map, first, argv[at + 4], &want) ||
-            want.reg != req.reg || want.value != req.value || want.mask != req.mask)
+        (op == operation::modify || op == operation::verify || op == operation::wait)) {
+        if (at + 4 >= argc || !reference_field(map, first, argv[at + 4], &want))
             fail("REG.FIELD value read otherwise than the map names them", first);
+        fail_unless_same(req, words_read{fe_reg_request, fe_reg_run.channel, want},
+                         "REG.FIELD value read otherwise than the map names them", first);
         return;
     }
-    if (req.op == op_compare || req.op == op_load || req.op == op_run)
+    if (op == operation::compare || op == operation::load || op == operation::run)
         return;
     if (!reference_register(map, first, &reg))
         fail("a register read that is neither a number nor a name of the map", first);
-    uint32_t got = req.op == op_read                                              ? req.read_reg
-                   : req.op == op_write                                           ? req.write_reg
-                   : req.op == op_dump || req.op == op_save || req.op == op_watch ? req.first
-                                                                                  : req.reg;
-    if (got != reg)
+    // A read or a write alone has its register in fe_reg_request too.
+    const fe_reg_req &r = fe_reg_request;
+    if (s.reg != reg || (op == operation::read && r.read_reg != reg) ||
+        (op == operation::write && r.write_reg != reg))
         fail("a register read otherwise than the map names it", op_word);
 }
 
@@ -623,6 +617,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (file != nullptr)
         check_with_map(argc, argv);
     else
-        check_without_map(argc, argv, nullptr);
+        check_without_map(argc, argv);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,59 @@ inline int reference_number(const std::string &token, uint64_t limit, uint32_t *
     if (errno == ERANGE || v > limit)
         return 0;
     *value = static_cast<uint32_t>(v);
+    return 1;
+}
+
+// Words of a command line, and of a sequence's line, as the C library
+// reads them.
+
+// Whether only white space follows a number that the C library read.
+inline int only_space_after(const char *end)
+{
+    while (isspace(static_cast<unsigned char>(*end)))
+        end++;
+    return *end == '\0';
+}
+
+// Returns 1 with the value when the whole text is a hexadecimal number to
+// strtoull, else 0.
+inline int reference_hex(const char *text, uint32_t *value)
+{
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(text, &end, 16);
+    if (end == text || !only_space_after(end))
+        return 0;
+    int overflow = errno == ERANGE;
+    const char *p = text;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    int negative = *p == '-';
+    // strtoull has negated a negative number in 64 bits; undo that to see
+    // whether its magnitude fits in 32.
+    unsigned long long magnitude = negative ? 0ULL - v : v;
+    if (overflow || magnitude > 0xFFFFFFFFULL)
+        *value = 0xFFFFFFFFU;
+    else
+        *value = static_cast<uint32_t>(negative ? 0ULL - magnitude : magnitude);
+    return 1;
+}
+
+// A duration as the reference reads it: digits, then ms or s, the whole
+// argument, at most 24 hours. Returns 1 with the milliseconds, -1 for more
+// than 24 hours, else 0.
+inline int reference_duration(const char *text, uint32_t *ms)
+{
+    size_t digits = strspn(text, "0123456789");
+    const char *unit = text + digits;
+    if (digits == 0 || (strcmp(unit, "ms") != 0 && strcmp(unit, "s") != 0))
+        return 0;
+    errno = 0;
+    unsigned long long v = strtoull(text, nullptr, 10);
+    unsigned long long day = 86400000ULL;
+    if (errno == ERANGE || v > day || (*unit == 's' && v > day / 1000))
+        return -1;
+    *ms = static_cast<uint32_t>(*unit == 's' ? v * 1000 : v);
     return 1;
 }
 

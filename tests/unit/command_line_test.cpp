@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "command_line.h"
+#include "command_outcome.h"
 #include "register_map.h"
-#include "same_request.h"
+#include "step_builder.h"
 
 namespace
 {
@@ -17,38 +18,63 @@ struct Refusal {
     const char *expected;
 };
 
+// What the command line was read into: the outputs as they were left.
 struct Outcome {
     int code;
-    request_view request;
+    fe_reg_req request;
+    channel_id channel;
+    step s;
     Refusal refusal;
     int ignored; // the first argument the command ignores, argc for none
 };
 
 // Sentinels show whether the outputs were touched.
 const char sentinel_file[] = "untouched";
-const request_view untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, sentinel_file, 7, 7, 7, 7};
+const fe_reg_req untouched_request{7, 7, 7, 7, 7};
+const channel_id untouched_channel{7, 7};
+const step untouched_step = expect(operation::run)
+                                .line(7)
+                                .reg(7)
+                                .last(7)
+                                .value(7)
+                                .mask(7)
+                                .duration(7)
+                                .interval(7)
+                                .file(sentinel_file);
+
+// What a command line of a step other than a read or a write alone sets of
+// fe_reg_request; and the channel of most cases.
+const fe_reg_req no_request{0, 0, 0, 0, 0};
+const channel_id channel_1_3{1, 3};
+
+// How the outputs differ from those wanted, "" when they do not.
+std::string differences(const Outcome &o, const fe_reg_req &request, const channel_id &channel,
+                        const step &s)
+{
+    return request_differences(o.request, o.channel, request, channel) + step_differences(o.s, s);
+}
+
+// How the outputs differ from the sentinels: "" when left untouched.
+std::string touched(const Outcome &o)
+{
+    return differences(o, untouched_request, untouched_channel, untouched_step);
+}
 
 // Reads a command line as a run reads it: the options, then the rest, with
 // map for names.
 Outcome classify(std::vector<const char *> args, const register_map *map = nullptr)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched, {-1, nullptr}, -1};
+    Outcome o{-1, untouched_request, untouched_channel, untouched_step, {-1, nullptr}, -1};
     int argc = static_cast<int>(args.size());
-    fe_reg_req request{7, 7, 7, 7, 7};
-    channel_id channel{7, 7};
-    step s{};
-    s.file = sentinel_file;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options opts{};
     int from = read_options(argc, args.data(), &opts, &why);
     command c = from < 0 ? (why.kind == refusal_kind::missing ? command::too_short
                                                               : command::not_understood)
-                         : read_command_line(argc, args.data(), from, map, &request, &channel, &s,
-                                             &why, &o.ignored);
+                         : read_command_line(argc, args.data(), from, map, &o.request, &o.channel,
+                                             &o.s, &why, &o.ignored);
     o.code = code_of(c, why);
-    if (c == command::run || c == command::decode)
-        o.request = view_of(request, channel, s);
     if (c == command::too_short || c == command::not_understood)
         o.refusal = Refusal{why.word, why.kind == refusal_kind::not_operation ? "operation"
                                       : why.kind == refusal_kind::option      ? "option"
@@ -61,24 +87,15 @@ TEST(ReadCommandLine, FormsARequest)
 {
     Outcome o = classify({" 2 ", "010", "-fe_reg_read", "0x1F", "ignored"});
     EXPECT_EQ(o.code, command_request);
-    request_view want{};
-    want.do_read = 1;
-    want.read_reg = 0x1F;
-    want.op = op_read;
-    want.span = 2;
-    want.chan = 10;
-    EXPECT_TRUE(same_request(o.request, want));
+    EXPECT_EQ(differences(o, fe_reg_req{1, 0x1F, 0, 0, 0}, channel_id{2, 10},
+                          expect(operation::read).reg(0x1F)),
+              "");
 
     o = classify({"+0", "-3", "-fe_reg_write", "20", "1ff", "zz"});
     EXPECT_EQ(o.code, command_request);
-    want = request_view{};
-    want.do_write = 1;
-    want.write_reg = 0x20;
-    want.write_value = 0x1FF;
-    want.op = op_write;
-    want.span = 0;
-    want.chan = -3;
-    EXPECT_TRUE(same_request(o.request, want));
+    EXPECT_EQ(differences(o, fe_reg_req{0, 0, 1, 0x20, 0x1FF}, channel_id{0, -3},
+                          expect(operation::write).reg(0x20).value(0x1FF)),
+              "");
 }
 
 struct RefusedCase {
@@ -140,7 +157,7 @@ TEST(ReadCommandLine, RefusesWithoutTouchingTheOutputs)
         EXPECT_EQ(o.code, c.code) << c.args.size() << " arguments";
         EXPECT_EQ(o.refusal.argument, c.argument) << c.args.size() << " arguments";
         EXPECT_STREQ(o.refusal.expected, c.expected) << c.args.size() << " arguments";
-        EXPECT_TRUE(same_request(o.request, untouched));
+        EXPECT_EQ(touched(o), "") << c.args.size() << " arguments";
     }
 }
 
@@ -182,38 +199,29 @@ TEST(ReadCommandLine, DumpAndSaveRange)
             std::string line = std::string(keyword) + " " + (args.size() > 3 ? args[3] : "");
             EXPECT_EQ(o.code, c.code) << line;
             if (c.code != command_request) {
-                EXPECT_TRUE(same_request(o.request, untouched)) << line;
+                EXPECT_EQ(touched(o), "") << line;
                 continue;
             }
-            request_view want{};
-            want.op = strcmp(keyword, "-fe_reg_dump") == 0 ? op_dump : op_save;
-            want.first = c.first;
-            want.last = c.last;
-            want.span = 1;
-            want.chan = 3;
-            EXPECT_TRUE(same_request(o.request, want)) << line;
+            operation op = strcmp(keyword, "-fe_reg_dump") == 0 ? operation::dump : operation::save;
+            EXPECT_EQ(differences(o, no_request, channel_1_3, expect(op).reg(c.first).last(c.last)),
+                      "")
+                << line;
         }
     }
 }
 
-// The request of a modify or a verify of span 1, channel 3.
-request_view masked_request(int op, uint32_t reg, uint32_t value, uint32_t mask)
+// The step of a modify, a verify or a wait.
+step_builder masked(operation op, uint32_t reg, uint32_t value, uint32_t mask)
 {
-    request_view want{};
-    want.op = op;
-    want.reg = reg;
-    want.value = value;
-    want.mask = mask;
-    want.span = 1;
-    want.chan = 3;
-    return want;
+    return expect(op).reg(reg).value(value).mask(mask);
 }
 
 TEST(ReadCommandLine, Modify)
 {
     Outcome o = classify({"1", "3", "-fe_reg_modify", "0x20", "1ff", "f", "zz"});
     ASSERT_EQ(o.code, command_request);
-    EXPECT_TRUE(same_request(o.request, masked_request(op_modify, 0x20, 0x1FF, 0xF)));
+    EXPECT_EQ(differences(o, no_request, channel_1_3, masked(operation::modify, 0x20, 0x1FF, 0xF)),
+              "");
 
     const std::vector<const char *> refused[] = {
         {"1", "3", "-fe_reg_modify", "20", "1"},
@@ -229,34 +237,35 @@ TEST(ReadCommandLine, VerifyMaskIsFFUnlessGiven)
 {
     Outcome o = classify({"1", "3", "-fe_reg_verify", "30", "1"});
     ASSERT_EQ(o.code, command_request);
-    EXPECT_TRUE(same_request(o.request, masked_request(op_verify, 0x30, 1, 0xFF)));
+    EXPECT_EQ(differences(o, no_request, channel_1_3, masked(operation::verify, 0x30, 1, 0xFF)),
+              "");
 
     o = classify({"1", "3", "-fe_reg_verify", "30", "1", "0x101", "zz"});
     ASSERT_EQ(o.code, command_request);
-    EXPECT_TRUE(same_request(o.request, masked_request(op_verify, 0x30, 1, 0x101)));
+    EXPECT_EQ(differences(o, no_request, channel_1_3, masked(operation::verify, 0x30, 1, 0x101)),
+              "");
 }
 
 TEST(ReadCommandLine, WaitAndWatchTakeDurations)
 {
     Outcome o = classify({"1", "3", "-fe_reg_wait", "20", "1", "f", "5s"});
     ASSERT_EQ(o.code, command_request);
-    request_view want = masked_request(op_wait, 0x20, 1, 0xF);
-    want.duration = 5000;
-    want.interval = 10;
-    EXPECT_TRUE(same_request(o.request, want));
+    EXPECT_EQ(differences(o, no_request, channel_1_3,
+                          masked(operation::wait, 0x20, 1, 0xF).duration(5000).interval(10)),
+              "");
 
     o = classify({"1", "3", "-fe_reg_wait", "20", "1", "f", "0ms", "1ms", "extra"});
     ASSERT_EQ(o.code, command_request);
-    EXPECT_EQ(o.request.duration, 0U);
-    EXPECT_EQ(o.request.interval, 1U);
+    EXPECT_EQ(o.s.duration, 0U);
+    EXPECT_EQ(o.s.interval, 1U);
 
     o = classify({"1", "3", "-fe_reg_watch", "10", "1f", "0s"});
     ASSERT_EQ(o.code, command_request);
-    EXPECT_EQ(o.request.op, op_watch);
-    EXPECT_EQ(o.request.first, 0x10U);
-    EXPECT_EQ(o.request.last, 0x1FU);
-    EXPECT_EQ(o.request.duration, 0U);
-    EXPECT_EQ(o.request.interval, 100U);
+    EXPECT_EQ(o.s.op, operation::watch);
+    EXPECT_EQ(o.s.reg, 0x10U);
+    EXPECT_EQ(o.s.last, 0x1FU);
+    EXPECT_EQ(o.s.duration, 0U);
+    EXPECT_EQ(o.s.interval, 100U);
 
     EXPECT_EQ(classify({"1", "3", "-fe_reg_watch", "20", "1f", "1s"}).code, command_dump_backwards);
     EXPECT_EQ(classify({"1", "3", "-fe_reg_watch", "0", "10000", "1s"}).code,
@@ -297,10 +306,11 @@ TEST(ReadCommandLine, FileOperationsTakeTheArgumentAsGiven)
         for (const char *keyword : {"-fe_reg_compare", "-fe_reg_load"}) {
             Outcome o = classify({"8", "31", keyword, file, "ignored"});
             ASSERT_EQ(o.code, command_request) << keyword << " \"" << file << '"';
-            EXPECT_EQ(o.request.op, strcmp(keyword, "-fe_reg_load") == 0 ? op_load : op_compare);
-            EXPECT_STREQ(o.request.file, file);
-            EXPECT_EQ(o.request.span, 8);
-            EXPECT_EQ(o.request.chan, 31);
+            EXPECT_EQ(o.s.op,
+                      strcmp(keyword, "-fe_reg_load") == 0 ? operation::load : operation::compare);
+            EXPECT_STREQ(o.s.file, file);
+            EXPECT_EQ(o.channel.span, 8);
+            EXPECT_EQ(o.channel.chan, 31);
             EXPECT_EQ(o.request.do_read, 0);
             EXPECT_EQ(o.request.do_write, 0);
         }
@@ -325,7 +335,7 @@ TEST(ReadCommandLine, HelpAndVersionOnlyAsArgumentOne)
     for (const auto &c : cases) {
         Outcome o = classify(c.args);
         EXPECT_EQ(o.code, c.code) << c.args[0];
-        EXPECT_TRUE(same_request(o.request, untouched));
+        EXPECT_EQ(touched(o), "") << c.args[0];
     }
 }
 
@@ -382,7 +392,7 @@ TEST(ReadCommandLine, RefusesOptionsAfterTheSpan)
         EXPECT_EQ(o.code, c.code) << c.args.back();
         EXPECT_EQ(o.refusal.argument, c.argument) << c.args.back();
         EXPECT_STREQ(o.refusal.expected, c.expected) << c.args.back();
-        EXPECT_TRUE(same_request(o.request, untouched));
+        EXPECT_EQ(touched(o), "") << c.args.back();
     }
 }
 
@@ -405,10 +415,12 @@ const register_map &small_map()
     return map;
 }
 
-// A command line after --map small.map, and the request it forms.
+// A command line after --map small.map (span 1, channel 3), and what it
+// sets of fe_reg_request and the step it reads.
 struct MapRequest {
     std::vector<const char *> args;
-    request_view want;
+    fe_reg_req request;
+    step want;
 };
 
 // A command line after --map small.map, and the argument its refusal names
@@ -419,15 +431,10 @@ struct MapRefusal {
     int argument;
 };
 
-request_view read_of(uint32_t reg)
+// A read alone sets its register in fe_reg_request too.
+fe_reg_req read_request(uint32_t reg)
 {
-    request_view want{};
-    want.op = op_read;
-    want.do_read = 1;
-    want.read_reg = reg;
-    want.span = 1;
-    want.chan = 3;
-    return want;
+    return fe_reg_req{1, reg, 0, 0, 0};
 }
 
 Outcome classify_with(const std::vector<const char *> &after, const register_map &map,
@@ -446,25 +453,30 @@ TEST(ReadCommandLine, WithAMap)
 {
     const register_map &map = small_map();
     ASSERT_EQ(map.count, 2U);
-    request_view wait = masked_request(op_wait, 0x30, 0, 1);
-    wait.duration = 5000;
-    wait.interval = 10;
     const MapRequest requests[] = {
-        {{"1", "3", "-fe_reg_read", "line_status"}, read_of(0x1F)},
-        {{"1", "3", "-fe_reg_read", "0x1f"}, read_of(0x1F)},
-        {{"1", "3", "-fe_reg_read", "21"}, read_of(0x21)},
+        {{"1", "3", "-fe_reg_read", "line_status"},
+         read_request(0x1F),
+         expect(operation::read).reg(0x1F)},
+        {{"1", "3", "-fe_reg_read", "0x1f"}, read_request(0x1F), expect(operation::read).reg(0x1F)},
+        {{"1", "3", "-fe_reg_read", "21"}, read_request(0x21), expect(operation::read).reg(0x21)},
         {{"1", "3", "-fe_reg_modify", "Line_Status.code", "B8ZS"},
-         masked_request(op_modify, 0x1F, 0x02, 0x0F)},
-        {{"1", "3", "-fe_reg_verify", "1f.los", "1"}, masked_request(op_verify, 0x1F, 0x80, 0x80)},
+         no_request,
+         masked(operation::modify, 0x1F, 0x02, 0x0F)},
+        {{"1", "3", "-fe_reg_verify", "1f.los", "1"},
+         no_request,
+         masked(operation::verify, 0x1F, 0x80, 0x80)},
         {{"1", "3", "-fe_reg_verify", "alarm_latch", "1", "1"},
-         masked_request(op_verify, 0x30, 1, 1)},
-        {{"1", "3", "-fe_reg_wait", "ALARM_LATCH.LOS_SEEN", "0", "5s"}, wait},
+         no_request,
+         masked(operation::verify, 0x30, 1, 1)},
+        {{"1", "3", "-fe_reg_wait", "ALARM_LATCH.LOS_SEEN", "0", "5s"},
+         no_request,
+         masked(operation::wait, 0x30, 0, 1).duration(5000).interval(10)},
     };
     for (const auto &c : requests) {
         std::string line;
         Outcome o = classify_with(c.args, map, &line);
         EXPECT_EQ(o.code, command_request) << line;
-        EXPECT_TRUE(same_request(o.request, c.want)) << line;
+        EXPECT_EQ(differences(o, c.request, channel_1_3, c.want), "") << line;
     }
     const MapRefusal refusals[] = {
         // The field form without its value: never read past the arguments.
@@ -488,7 +500,7 @@ TEST(ReadCommandLine, WithAMap)
         std::string line;
         Outcome o = classify_with(c.args, map, &line);
         EXPECT_EQ(o.code, command_not_understood) << line;
-        EXPECT_TRUE(same_request(o.request, untouched)) << line;
+        EXPECT_EQ(touched(o), "") << line;
         EXPECT_EQ(o.refusal.argument, c.argument) << line;
         EXPECT_STREQ(o.refusal.expected, c.expected) << line;
     }
