@@ -454,8 +454,8 @@ void say_step_notes(const step &s, const char *sequence)
 
 void write_notes(const step &s, const char *sequence)
 {
-    char then[64];
     if (s.value > 0xFFU) {
+        char then[64];
         snprintf(then, sizeof then, "is wider than a byte: 0x%02X is written", s.value & 0xFFU);
         say_note(s, sequence, "value", s.value, then);
     }
