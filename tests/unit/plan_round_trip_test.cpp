@@ -213,7 +213,7 @@ struct plan_read {
     unsigned long line;
 };
 
-int read_plan_line(const std::string &text, unsigned long number, plan_read *got)
+int read_plan_line(const std::string &text, size_t number, plan_read *got)
 {
     std::vector<std::string> tokens = split_words(text);
     std::string head = "FE PLAN Step=" + std::to_string(number);
