@@ -390,7 +390,8 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
         auto bytes = static_cast<size_t>(size);
         map->text.resize(bytes + 1);
         map->registers.reserve(std::min<size_t>(bytes / 8 + 1, map_registers_max));
-        map->fields.reserve(std::min<size_t>(bytes / 8 + 1, map_registers_max * map_fields_max));
+        map->fields.reserve(
+            std::min<size_t>(bytes / 8 + 1, size_t{map_registers_max} * map_fields_max));
     }
     map_reading m{map, error, 0, 0, {}, {}};
     text_line line{};
