@@ -17,16 +17,7 @@ revision=${2:-7ae7c4b}
 . "$top/bench/setup.sh" "${1:-}" "" hyperfine git python3
 runs=${BENCH_RUNS:-30}
 
-# The reference, built from the repository's own history beside this run.
-mkdir "$work/reference"
-git -C "$top" archive "$revision" | tar -x -C "$work/reference"
-cmake -S "$work/reference" -B "$work/reference-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$work/reference-build" --target feregtool_sim >/dev/null
-# Beside this build's simulated card, which it then loads: both commands
-# read the same card, and the difference is the tool's alone.
-reference=$work/prefix/bin/feregtool-sim-reference
-cp "$work/reference-build/bin/feregtool-sim" "$reference"
+build_reference "$revision"
 
 cd "$work"
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/save.json" \

@@ -13,15 +13,7 @@ revision=${2:-7ae7c4b}
 # Natively only: the reference is built with the host's compiler.
 . "$top/bench/setup.sh" "${1:-}" "" /usr/bin/time size git python3
 
-mkdir "$work/reference"
-git -C "$top" archive "$revision" | tar -x -C "$work/reference"
-cmake -S "$work/reference" -B "$work/reference-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$work/reference-build" --target feregtool_sim >/dev/null
-# Beside this build's simulated card, which it then loads: both commands
-# read the same card.
-reference=$work/prefix/bin/feregtool-sim-reference
-cp "$work/reference-build/bin/feregtool-sim" "$reference"
+build_reference "$revision"
 
 least_peak_kib() {
     local least=

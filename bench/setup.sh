@@ -53,3 +53,17 @@ instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
         sed -n 's/.*Collected : //p'
 }
+
+# Builds the simulated command of an earlier revision of this repository
+# (its history, not the network) beside this build's, as $reference: both
+# then load the same simulated card, so that what differs is the tool's.
+# Natively only: the reference is built with the host's compiler.
+build_reference() { # REVISION
+    mkdir "$work/reference"
+    git -C "$bench_top" archive "$1" | tar -x -C "$work/reference"
+    cmake -S "$work/reference" -B "$work/reference-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$work/reference-build" --target feregtool_sim >/dev/null
+    reference=$work/prefix/bin/feregtool-sim-reference
+    cp "$work/reference-build/bin/feregtool-sim" "$reference"
+}
