@@ -81,45 +81,6 @@ int duration_ms(const char *text, uint32_t *ms)
     return 1;
 }
 
-int read_hex(const char *word, const char *end, uint32_t limit, hex_reading *r)
-{
-    *r = hex_reading{};
-    const char *p = word;
-    if (p < end && (*p == '+' || *p == '-')) {
-        r->negative = *p == '-';
-        p++;
-    }
-    if (end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && text_digit(p[2]) < 16)
-        p += 2;
-    if (p == end)
-        return 0;
-    uint64_t n = 0;
-    for (; p < end; p++) {
-        unsigned digit = text_digit(*p);
-        if (digit >= 16)
-            return 0;
-        n = (n << 4) | digit;
-        if (n > limit) {
-            r->over = 1;
-            n = limit;
-        }
-    }
-    r->value = static_cast<uint32_t>(n);
-    return 1;
-}
-
-int text_hex_number(const char *word, const char *end, uint32_t limit, uint32_t *value)
-{
-    // A minus is named as such, whatever follows it.
-    if (word < end && *word == '-')
-        return number_negative;
-    hex_reading r{};
-    if (!read_hex(word, end, limit, &r))
-        return number_bad;
-    *value = r.value;
-    return r.over ? number_too_big : number_ok;
-}
-
 int hex_number(const char *text, uint32_t *value)
 {
     *value = 0;

@@ -30,8 +30,8 @@ int map_could_name(const char *word, size_t length)
 
 // What reading a map keeps besides the map: the number of the line being
 // read, how much of the map's text is used, and of the last register's
-// fields the keys of their names and their bits, to tell a name or a bit
-// given twice at once.
+// fields the keys of their names (name_key) and their bits, to tell a name
+// or a bit given twice at once.
 struct map_reading {
     register_map *map;
     text_error *error;
@@ -51,6 +51,16 @@ static void make_room(map_reading *m, size_t length)
     std::vector<char> &text = m->map->text;
     if (text.size() - m->used <= length)
         text.resize(std::max(2 * text.size(), m->used + length + 1));
+}
+
+// A key of a name of length bytes, the same in any case, that tells most
+// different names apart at once: its length, and its first and last
+// characters (of a name's characters, only letters lack the 0x20 bit in one
+// case).
+static uint32_t name_key(const char *at, size_t length)
+{
+    return static_cast<uint32_t>(length) << 16 | (static_cast<unsigned char>(at[0]) | 0x20U) << 8 |
+           (static_cast<unsigned char>(at[length - 1]) | 0x20U);
 }
 
 // Copies a name into the map's text, with a NUL; returns where it lies
@@ -78,11 +88,31 @@ static void add_register(map_reading *m, uint32_t reg, uint32_t at_number, const
     map->index[at_name].name = entry;
 }
 
-// A word of a line: [word, end).
+// A word of a line, [at, end), and what a name in it needs: where the run
+// of letters, digits and _ that it begins with ends (at, when it begins
+// with another byte), and what all that run's bytes are (text_kinds'
+// bits, and-ed). A map's words are mostly names, or a name and [ or =:
+// each byte is looked at once.
 struct word {
     const char *at;
+    const char *run;
     const char *end;
+    unsigned kinds;
 };
+
+// The run of letters, digits and _ from at: returns where it ends, with
+// what all its bytes are in *kinds.
+static const char *name_run(const char *at, unsigned *kinds)
+{
+    unsigned all = text_name | text_first | text_hex;
+    unsigned k = 0;
+    while (((k = kind(*at)) & text_name) != 0) {
+        all &= k;
+        at++;
+    }
+    *kinds = all;
+    return at;
+}
 
 static size_t length_of(const word &w)
 {
@@ -97,6 +127,8 @@ static int next_word(const char **p, word *w)
     while ((kind(*q) & text_blank) != 0)
         q++;
     w->at = q;
+    q = name_run(q, &w->kinds);
+    w->run = q;
     while ((kind(*q) & (text_blank | text_stop)) == 0)
         q++;
     w->end = q;
@@ -112,31 +144,29 @@ static int is(const word &w, const char *text, size_t length)
 // Quoting a word of the file in a message: at most a line's worth.
 #define WORD(w) static_cast<int>(length_of(w)), (w).at
 
-// What is wrong with a name of one character or more, or nullptr: a name
-// is a letter or _ first, then letters, digits and _, at most 31
-// characters, and not one that reads as a hexadecimal number (ADD, FACE).
-// *key is set to a key of the name, the same in any case: names of
-// different keys differ.
-static const char *name_fault(const char *at, const char *end, uint32_t *key)
+// What is wrong with the name [at, end) of one character or more, whose
+// run of letters, digits and _ ends at run with kinds (name_run), or
+// nullptr: a name is a letter or _ first, then letters, digits and _, at
+// most 31 characters, and not one that reads as a hexadecimal number (ADD,
+// FACE).
+static const char *run_fault(const char *at, const char *run, const char *end, unsigned kinds)
 {
     if ((kind(*at) & text_first) == 0)
         return "a name begins with a letter or _";
-    // What all its characters are; of a name's characters, only letters
-    // lack the 0x20 bit in one case.
-    unsigned all = text_name | text_hex;
-    uint32_t h = 2166136261U;
-    for (const char *p = at; p < end; p++) {
-        all &= kind(*p);
-        h = (h ^ (static_cast<unsigned char>(*p) | 0x20U)) * 16777619U;
-    }
-    *key = h;
-    if ((all & text_name) == 0)
+    if (run < end)
         return "a name holds only letters, digits and _";
     if (end - at > static_cast<ptrdiff_t>(map_name_max))
         return "a name is at most 31 characters";
-    if ((all & text_hex) != 0)
+    if ((kinds & text_hex) != 0)
         return "the name reads as a hexadecimal number";
     return nullptr;
+}
+
+static const char *name_fault(const char *at, const char *end)
+{
+    unsigned kinds = 0;
+    const char *run = name_run(at, &kinds);
+    return run_fault(at, run, end, kinds);
 }
 
 // A register's line, its number read as fault and reg, its other words
@@ -156,8 +186,7 @@ static const char *read_register_line(map_reading *m, int fault, uint32_t reg, c
         text_fault(error, m->number, "a register without its name");
         return nullptr;
     }
-    uint32_t key = 0;
-    const char *why = name_fault(w.at, w.end, &key);
+    const char *why = run_fault(w.at, w.run, w.end, w.kinds);
     if (why != nullptr) {
         text_fault(error, m->number, "\"%.*s\": %s", WORD(w), why);
         return nullptr;
@@ -210,10 +239,11 @@ static int read_bit(const char **p, const char *end, uint8_t *bit)
 }
 
 // NAME[HIGH:LOW] or NAME[BIT], as one word; the name is [w.at, open).
-static int read_field_word(const word &w, map_field *f, const char *open, uint32_t *key,
-                           text_error *error, uint32_t number)
+static int read_field_word(const word &w, map_field *f, const char *open, text_error *error,
+                           uint32_t number)
 {
-    const char *why = open == w.at ? "a field without its name" : name_fault(w.at, open, key);
+    const char *why =
+        open == w.at ? "a field without its name" : run_fault(w.at, w.run, open, w.kinds);
     if (why != nullptr) {
         text_fault(error, number, "\"%.*s\": %s", WORD(w), why);
         return -1;
@@ -257,8 +287,7 @@ static int read_value(map_reading *m, map_field *f, const word &w, const char *e
     }
     const char *name = equals + 1;
     auto length = static_cast<size_t>(w.end - name);
-    uint32_t key = 0;
-    const char *why = length == 0 ? "a value without its name" : name_fault(name, w.end, &key);
+    const char *why = length == 0 ? "a value without its name" : name_fault(name, w.end);
     if (why != nullptr) {
         text_fault(error, number, "\"%.*s\": %s", WORD(w), why);
         return -1;
@@ -300,8 +329,7 @@ static const char *read_field_line(map_reading *m, const word &first, const char
     }
     const map_register &r = map->registers[map->count - 1];
     map_field f{};
-    uint32_t key = 0;
-    if (read_field_word(first, &f, open, &key, error, number) != 0)
+    if (read_field_word(first, &f, open, error, number) != 0)
         return nullptr;
     auto length = static_cast<size_t>(open - first.at);
     if (r.fields == map_fields_max) {
@@ -311,10 +339,10 @@ static const char *read_field_line(map_reading *m, const word &first, const char
     }
     const map_field *fields = map_fields(*map, r);
     uint8_t mask = map_field_mask(f);
+    uint32_t key = name_key(first.at, length);
     for (uint32_t i = 0; i < r.fields; i++) {
         const char *other = map_text(*map, fields[i].name);
-        if (m->field_key[i] == key && map_same_name(other, first.at, length) &&
-            other[length] == '\0') {
+        if (m->field_key[i] == key && map_same_name(other, first.at, length)) {
             text_fault(error, number, "the field name %.*s is given twice in register %s",
                        static_cast<int>(length), first.at, map_text(*map, r.name));
             return nullptr;
@@ -337,7 +365,9 @@ static const char *read_field_line(map_reading *m, const word &first, const char
             f.attributes |= map_volatile;
         else if (is(w, "w1c", 3))
             f.attributes |= map_w1c;
-        else if ((equals = static_cast<const char *>(memchr(w.at, '=', length_of(w)))) != nullptr) {
+        else if ((equals = *w.run == '=' ? w.run
+                                         : static_cast<const char *>(
+                                               memchr(w.at, '=', length_of(w)))) != nullptr) {
             if (read_value(m, &f, w, equals, seen) != 0)
                 return nullptr;
         } else {
@@ -356,6 +386,9 @@ static const char *read_field_line(map_reading *m, const word &first, const char
 // where its words end, or nullptr with what is wrong.
 static const char *read_line(map_reading *m, const word &first, const char *p)
 {
+    // A number holds no [: most field lines are known at their name's end.
+    if (*first.run == '[')
+        return read_field_line(m, first, first.run, p);
     uint32_t reg = 0;
     int fault = text_hex_number(first.at, first.end, 0xFFFFFFFFU, &reg);
     if (fault != number_bad)
