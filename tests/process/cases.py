@@ -42,6 +42,7 @@ class Case:
     stdout: Optional[str] = None  # "full", "closed" or "gone": see Runner.start
     umask: int = -1  # the run's umask; -1 keeps the runner's
     fsize: Optional[int] = None  # the run's file-size limit in bytes (ulimit -f)
+    memory: Optional[int] = None  # the run's address-space limit in bytes (ulimit -v)
     user: Optional[int] = None  # the id of another user to run as
     files: dict = field(default_factory=dict)  # name: content, laid in the run's own folder
     stdin: Optional[bytes] = None  # what standard input holds; else it is empty

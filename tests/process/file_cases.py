@@ -249,4 +249,17 @@ C1_CASES = [
          err=refusal('register "1f\\xC2\\x85" is not a hexadecimal number'), status=2, trace=[]),
 ]
 
-GROUPS = {"files": STANDARD_INPUT_CASES + NAMED_SET_CASES + FIELD_CASES + C1_CASES}
+# Storage grows with what is read: when the system gives no more, the run
+# ends in one line, status 1, before the card. A map is given room for its
+# size at once; a sparse file of 1 GiB asks for it under a limit of 256 MiB.
+def sparse_map(work):
+    with open(os.path.join(work, "huge.map"), "wb") as f:
+        f.truncate(1 << 30)
+
+
+MEMORY_CASES = [
+    Case("a map larger than the memory the run may have", ["--map", "huge.map", "1", "3", "-fe_reg_read", "1f"],
+         prepare=sparse_map, memory=256 << 20, err=b"feregtool: out of memory\n", status=1, trace=[]),
+]
+
+GROUPS = {"files": STANDARD_INPUT_CASES + NAMED_SET_CASES + FIELD_CASES + C1_CASES + MEMORY_CASES}

@@ -34,7 +34,8 @@ def runs_as_json(case):
     not, nor one that has --json already."""
     if "--json" in case.args:
         return False
-    if case.check is not None or case.stdout is not None or case.merged or case.fsize is not None:
+    if (case.check is not None or case.stdout is not None or case.merged or case.fsize is not None or
+            case.memory is not None):
         return False
     return not any(word in HELP_WORDS for word in case.args[:4])
 

@@ -141,12 +141,13 @@ class Runner:
         return env
 
     def start(self, args, env, merged=False, stdout=None, umask=-1, fsize=None, user=None, cwd=None,
-              stdin=None, stdin_from=None):
+              stdin=None, stdin_from=None, memory=None):
         """stdout, when given, is where standard output goes instead of a
         file that is read back: "full" (/dev/full), "closed" (no stream at
         all) or "gone" (a pipe whose reader has left; on Windows one that
         Windows made, see through_head). fsize is a file-size
-        limit in bytes, as ulimit -f sets it. user is the id of another user
+        limit in bytes, as ulimit -f sets it; memory an address-space limit
+        in bytes, as ulimit -v sets it. user is the id of another user
         to run as (with setpriv). stdin is what standard input holds;
         stdin_from, when given, what it is instead of a file: "pipe" (one
         that holds stdin, its writer closed), "terminal" (a pseudo-terminal,
@@ -168,6 +169,8 @@ class Runner:
                 os.close(0)
             if fsize is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (fsize, fsize))
+            if memory is not None:
+                resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
 
         if stdout == "full":
             target = pipe_end = open("/dev/full", "wb")
@@ -285,7 +288,16 @@ class Runner:
             return "needs root"
         if "strace" in case.needs and (len(self.command) > 1 or shutil.which("strace") is None):
             return "needs strace and a program that runs natively"
+        if case.memory is not None and (len(self.command) > 1 or self.sanitized()):
+            # An emulator, and a sanitizer's shadow memory, take more
+            # address space than any limit that the tool's own storage meets.
+            return "needs an address-space limit that only the program's own storage meets"
         return None
+
+    def sanitized(self):
+        """Whether the program is built with AddressSanitizer."""
+        with open(self.command[-1], "rb") as f:
+            return b"AddressSanitizer" in f.read()
 
 
 def check_case(runner, case, work, json=False):
@@ -315,7 +327,7 @@ def check_case(runner, case, work, json=False):
     args = (["--json"] if json else []) + list(case.args)
     out, err, status = runner.run(args, env, merged=case.merged, stdout=case.stdout,
                                   umask=case.umask, fsize=case.fsize, user=case.user, cwd=work,
-                                  stdin=case.stdin, stdin_from=case.stdin_from)
+                                  stdin=case.stdin, stdin_from=case.stdin_from, memory=case.memory)
 
     def differ(what, got, want):
         if got != want:
