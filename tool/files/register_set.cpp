@@ -269,7 +269,7 @@ static int not_for_a_step(const char *file, int fd, const text_place &named_at)
     }
     if (text_is_standard_input(fd))
         return set_is_standard_input;
-    if (named_at.fd >= 0 && text_same_file(fd, named_at.fd))
+    if (named_at.fd >= 0 && same_open_file(fd, named_at.fd))
         return set_is_sequence;
     return text_is_terminal(fd) ? set_is_terminal : 0;
 }

@@ -34,7 +34,7 @@ int text_open(const char *path, text_error *error);
 int text_is_standard_input(int fd);
 
 // Whether a and b, both open, are the same file, by its identity.
-int text_same_file(int a, int b);
+int same_open_file(int a, int b);
 
 // Whether path names the file open as fd (STDIN_FILENO for standard input,
 // which counts only while it was open when the run began), told without

@@ -29,7 +29,7 @@ int text_open(const char *path, text_error *error)
     return fd;
 }
 
-int text_same_file(int a, int b)
+int same_open_file(int a, int b)
 {
     struct stat of_a {
     };
@@ -42,7 +42,7 @@ int text_same_file(int a, int b)
 
 int text_is_standard_input(int fd)
 {
-    return !no_standard_input && text_same_file(fd, STDIN_FILENO);
+    return !no_standard_input && same_open_file(fd, STDIN_FILENO);
 }
 
 int text_names_open_file(const char *path, int fd)

@@ -100,7 +100,7 @@ static HANDLE handle_of(int fd)
     return fd == 0 ? GetStdHandle(STD_INPUT_HANDLE) : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-int text_same_file(int a, int b)
+int same_open_file(int a, int b)
 {
     return same_handle_file(handle_of(a), handle_of(b));
 }
