@@ -502,24 +502,26 @@ void check_with_map(int argc, const char *const *argv)
     // As a run reads it: the map from the file that the command line names,
     // then the rest with it.
     fe_reg_request = fe_reg_req{7, 7, 7, 7, 7};
-    fe_reg_run.channel = channel_id{7, 7};
+    // Kept from one input to the next, as its storage is.
+    static command_read into;
+    into.r.channel = channel_id{7, 7};
     step s{};
     s.file = sentinel;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options o{};
-    command c = read_command_words(argc, argv, &o, &s, &why);
+    command c = read_command_words(argc, argv, &into, &o, &s, &why);
     if (c == command::refused)
         return; // not a map
     int result = code_of(c, why);
     // The options are refused before the map is read: a second map, one
     // without its file.
-    if (given_map == nullptr) {
+    if (into.given == nullptr) {
         if (result != command_too_short && result != command_not_understood)
             fail("the map that the command line names was not read", argv[2]);
         return;
     }
-    const register_map &map = *given_map;
-    words_read req{fe_reg_request, fe_reg_run.channel, s};
+    const register_map &map = *into.given;
+    words_read req{fe_reg_request, into.r.channel, s};
     if ((result == command_too_short || result == command_not_understood) &&
         (why.word < 1 || why.word > argc))
         fail("refusal names no argument of the command line", nullptr);
@@ -555,7 +557,7 @@ void check_with_map(int argc, const char *const *argv)
         (op == operation::modify || op == operation::verify || op == operation::wait)) {
         if (at + 4 >= argc || !reference_field(map, first, argv[at + 4], &want))
             fail("REG.FIELD value read otherwise than the map names them", first);
-        fail_unless_same(req, words_read{fe_reg_request, fe_reg_run.channel, want},
+        fail_unless_same(req, words_read{fe_reg_request, into.r.channel, want},
                          "REG.FIELD value read otherwise than the map names them", first);
         return;
     }

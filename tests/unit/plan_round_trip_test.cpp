@@ -157,7 +157,7 @@ int read_words(const std::vector<std::string> &words, step *s, const std::string
                       << " words (refused word " << why.word << ")";
         return -1;
     }
-    if (read_step_files(s, text_place{nullptr, 0, -1}) != 0) {
+    if (read_step_files(s, nullptr, text_place{nullptr, 0, -1}) != 0) {
         ADD_FAILURE() << what << ": the files of \"" << joined(words) << "\" were refused";
         return -1;
     }

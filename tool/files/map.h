@@ -67,12 +67,6 @@ struct register_map {
     std::vector<char> text;
 };
 
-// The map that a run reads, before its operands and before the card.
-extern register_map fe_reg_map;
-
-// The map of this run: &fe_reg_map once it is read, nullptr without one.
-extern const register_map *given_map;
-
 // A name of the map (of a register or a field) as a C string.
 inline const char *map_text(const register_map &map, uint32_t at)
 {

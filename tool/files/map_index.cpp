@@ -5,9 +5,6 @@
 
 #include <cstring>
 
-register_map fe_reg_map;
-const register_map *given_map;
-
 struct lower_table {
     char of[256];
 };
@@ -80,9 +77,9 @@ const map_register *map_register_at(const register_map &map, uint32_t reg)
     return i != 0 ? &map.registers[i - 1] : nullptr;
 }
 
-const map_register *given_register(uint32_t reg)
+const map_register *map_register_of(const register_map *map, uint32_t reg)
 {
-    return given_map != nullptr ? map_register_at(*given_map, reg) : nullptr;
+    return map != nullptr ? map_register_at(*map, reg) : nullptr;
 }
 
 uint32_t map_name_slot(const register_map &map, const char *name, size_t length, uint32_t hash)

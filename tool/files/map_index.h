@@ -31,9 +31,9 @@ uint32_t map_name_slot(const register_map &map, const char *name, size_t length,
 // The register of that number, or nullptr.
 const map_register *map_register_at(const register_map &map, uint32_t reg);
 
-// The register of that number in the run's map, or nullptr (and always
-// without a map).
-const map_register *given_register(uint32_t reg);
+// The register of that number in map, or nullptr (and always without a
+// map: nullptr).
+const map_register *map_register_of(const register_map *map, uint32_t reg);
 
 // The register of that name in any case, or nullptr.
 const map_register *map_register_named(const register_map &map, const char *name, size_t length);

@@ -2,43 +2,47 @@
 // in one place by every operation: which registers a sweep (dump, save,
 // compare, watch) may read, which bits a compare counts, which bits a
 // read-modify-write or a load must write as 0, and which registers may not
-// be written. Without a map, nothing is disturbed and everything may be
-// done.
+// be written. Each is given the run's map: without one (nullptr), nothing
+// is disturbed and everything may be done.
 #ifndef MAP_RULES_H
 #define MAP_RULES_H
 
 #include <cstdint>
 
-// Whether the run's map gives reg one of attributes (map_rclr, ...); never
+struct register_map;
+
+// Whether the map gives reg one of attributes (map_rclr, ...); never
 // without a map.
-int map_register_has(uint32_t reg, uint8_t attributes);
+int map_register_has(const register_map *map, uint32_t reg, uint8_t attributes);
 
 // Whether a read of reg clears it (rclr).
-int read_clears(uint32_t reg);
+int read_clears(const register_map *map, uint32_t reg);
 
 // Whether a sweep may read reg: not when reading it clears it.
-int sweep_may_read(uint32_t reg);
+int sweep_may_read(const register_map *map, uint32_t reg);
 
 // Whether a compare leaves reg out: it changes by itself (volatile) or a
 // read would change it (rclr).
-int compare_skips(uint32_t reg);
+int compare_skips(const register_map *map, uint32_t reg);
 
 // The bits of mask that a compare of reg counts: not its volatile fields.
-uint8_t compared_bits(uint32_t reg, uint8_t mask);
+uint8_t compared_bits(const register_map *map, uint32_t reg, uint8_t mask);
 
 // The byte a read-modify-write of reg writes back: the bits of mask from
 // value, the others from old, but write-1-to-clear bits outside mask as 0,
 // so that writing back a 1 that was read clears no latch.
-uint8_t merged_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask);
+uint8_t merged_byte(const register_map *map, uint32_t reg, uint8_t old, uint8_t value,
+                    uint8_t mask);
 
 // The byte a load writes for a line of reg (old, the register's byte, is
 // used under a mask other than FF): as merged_byte, but every
 // write-1-to-clear bit as 0, inside the mask too: a set restores
 // configuration, never latches.
-uint8_t loaded_byte(uint32_t reg, uint8_t old, uint8_t value, uint8_t mask);
+uint8_t loaded_byte(const register_map *map, uint32_t reg, uint8_t old, uint8_t value,
+                    uint8_t mask);
 
 // Whether a load of a saved set passes over a line of reg: a register that
 // cannot be written (ro), which save read as any other.
-int load_skips(uint32_t reg);
+int load_skips(const register_map *map, uint32_t reg);
 
 #endif

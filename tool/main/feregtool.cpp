@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "arguments.h"
@@ -17,12 +18,13 @@
 
 // After the usage line, which stays as scripts have always seen it, one line
 // on standard error says what was wrong.
-static int refused(const char *const *argv, const refusal &why, const char *usage)
+static int refused(const report_format &report, const char *const *argv, const refusal &why,
+                   const char *usage)
 {
-    report->usage(usage);
+    report.usage(usage);
     output_flush();
     report_refusal(argv, why);
-    report->refused();
+    report.refused();
     return output_finish(exit_refused);
 }
 
@@ -49,8 +51,10 @@ int main(int argc, char *argv[])
     refusal why{};
     register_set decoded{};
     output_choice choice{};
-    command c = read_command(argc, argv, &decoded, &why, &choice);
-    report_choose(choice.json, choice.watch);
+    command_read got{};
+    command c = read_command(argc, argv, &got, &decoded, &why, &choice);
+    const run &r = got.r;
+    std::unique_ptr<report_format> report = report_choose(choice.json, choice.watch, got.given, r);
     switch (c) {
     case command::run:
         break;
@@ -64,9 +68,9 @@ int main(int argc, char *argv[])
         report->decoded(decoded);
         return output_finish(exit_done);
     case command::too_short:
-        return refused(argv, why, USAGE);
+        return refused(*report, argv, why, USAGE);
     case command::not_understood:
-        return refused(argv, why, "\n" USAGE);
+        return refused(*report, argv, why, "\n" USAGE);
     case command::range:
         output_flush();
         fputs(FEREGTOOL_NAME ": ", stderr);
@@ -80,20 +84,22 @@ int main(int argc, char *argv[])
     }
 
     // A dry run prints what the card would be asked, and asks nothing.
-    if (fe_reg_run.dry_run) {
-        report->plan(fe_reg_run);
+    if (r.dry_run) {
+        report->plan(r);
         return output_finish(exit_done);
     }
 
     // From here on an interruption ends no run: the card's door stays shut
     // to it, and the channel is closed all the same.
     catch_interrupt();
-    chan_fd = __velkaro_open_api_span_chan(fe_reg_run.channel.span, fe_reg_run.channel.chan);
+    chan_fd = __velkaro_open_api_span_chan(r.channel.span, r.channel.chan);
     if (chan_fd < 0) {
-        report->open_failed(fe_reg_run.channel.span, fe_reg_run.channel.chan, chan_fd);
+        report->open_failed(r.channel.span, r.channel.chan, chan_fd);
         return output_finish(exit_failed);
     }
 
+    performing with{r, got.given, *report};
+    fe_reg_hand_over(with);
     int status = fe_reg_access();
     velkaro_close(&chan_fd);
     return output_finish(status);

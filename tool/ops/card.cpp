@@ -28,7 +28,8 @@ static int unwritable()
 }
 
 // The one function that calls the card's register functions.
-static int door(access a, uint32_t reg, uint32_t value, uint8_t *data, int32_t *status)
+static int door(access a, const report_format *report, uint32_t reg, uint32_t value, uint8_t *data,
+                int32_t *status)
 {
     if (interrupted()) {
         cut = 1;
@@ -55,12 +56,12 @@ static int door(access a, uint32_t reg, uint32_t value, uint8_t *data, int32_t *
 
 int card_read(uint32_t reg, uint8_t *data, int32_t *status)
 {
-    return door(access::read, reg, 0, data, status);
+    return door(access::read, nullptr, reg, 0, data, status);
 }
 
-int card_write(uint32_t reg, uint32_t value, int32_t *status)
+int card_write(const report_format &report, uint32_t reg, uint32_t value, int32_t *status)
 {
-    return door(access::write, reg, value, nullptr, status);
+    return door(access::write, &report, reg, value, nullptr, status);
 }
 
 int card_shut(int door, int32_t first_failure)

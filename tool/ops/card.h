@@ -7,16 +7,18 @@
 
 #include <cstdint>
 
+class report_format;
+
 // Reads reg of the open channel into *data. Before the call, every line
 // printed so far is handed to the system, so that a lost one is known at
 // once. Returns exit_done with the library's status in *status, or, the
 // access not made, exit_failed (output lost) or exit_differs (interrupted).
 int card_read(uint32_t reg, uint8_t *data, int32_t *status);
 
-// Echoes the write of value (its low byte written) as the run's format
-// echoes it, then writes; under the same checks, and not made when the
-// echo could not be written.
-int card_write(uint32_t reg, uint32_t value, int32_t *status);
+// Echoes the write of value (its low byte written) as the run's format,
+// report, echoes it, then writes; under the same checks, and not made when
+// the echo could not be written.
+int card_write(const report_format &report, uint32_t reg, uint32_t value, int32_t *status);
 
 // What a step that reads one register after another returns when the door
 // stayed shut (door, as card_read returned it), having met first_failure

@@ -8,10 +8,18 @@
 
 int32_t chan_fd = -1;
 
-// A sequence stopped before its step at: said, and the status to end with.
-static int stopped(const step &at, uint32_t done, int status)
+// What fe_reg_access performs, handed over before it is called.
+static const performing *handed;
+
+void fe_reg_hand_over(const performing &with)
 {
-    report->stopped(at.line, done, step_count(fe_reg_run));
+    handed = &with;
+}
+
+// A sequence stopped before its step at: said, and the status to end with.
+static int stopped(const performing &with, const step &at, uint32_t done, int status)
+{
+    with.report.stopped(at.line, done, step_count(with.r));
     return status;
 }
 
@@ -30,52 +38,53 @@ static uint32_t registers_of(const step &s)
 }
 
 // A command line is a run of one step, which ends as its command does.
-static int one_step(const step &s)
+static int one_step(const performing &with, const step &s)
 {
     progress_start(0);
     uint32_t registers = registers_of(s);
     progress_step_begins(0, registers);
     const operation_row &row = operation_of(s.op);
-    int status = row.perform(s);
+    int status = row.perform(s, with);
     // Cut short by an interruption, the step says where, unless it ends
     // as its command ends when interrupted.
     if (card_cut() && !row.ends_when_interrupted)
-        report->interrupted(row.keyword, card_cut_at(), progress_registers_done(),
-                            registers != 0 ? registers : 1);
+        with.report.interrupted(row.keyword, card_cut_at(), progress_registers_done(),
+                                registers != 0 ? registers : 1);
     progress_end();
     return status;
 }
 
-static int steps(const run &r)
+static int steps(const performing &with)
 {
+    const run &r = with.r;
     progress_start(step_count(r));
     for (uint32_t i = 0; i < step_count(r); i++) {
         const step &s = r.steps[i];
         progress_step_begins(i, registers_of(s));
         if (interrupted())
-            return stopped(s, i, exit_differs);
+            return stopped(with, s, i, exit_differs);
         report_step(i + 1);
-        int status = operation_of(s.op).perform(s);
+        int status = operation_of(s.op).perform(s, with);
         // Output that is lost has ended the run: nobody would see where.
         if (output_lost())
             return exit_failed;
         if (status != exit_done)
-            return stopped(s, i, status);
+            return stopped(with, s, i, status);
         // A watch ends when it is interrupted: the run ends with it, as
         // a watch ends, when it was to last until then.
         const operation_row &row = operation_of(s.op);
         int until_interrupted = row.until_interrupted && s.duration == 0;
         if (interrupted() && row.until_interrupted &&
             !(until_interrupted && i + 1 == step_count(r)))
-            return stopped(s, i, exit_differs);
+            return stopped(with, s, i, exit_differs);
     }
     return exit_done;
 }
 
 int fe_reg_access()
 {
-    const run &r = fe_reg_run;
-    int status = fe_reg_run.sequence == nullptr ? one_step(r.steps[0]) : steps(r);
+    const performing &with = *handed;
+    int status = with.r.sequence == nullptr ? one_step(with, with.r.steps[0]) : steps(with);
     progress_end();
     return status;
 }

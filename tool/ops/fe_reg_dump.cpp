@@ -3,18 +3,18 @@
 #include "report.h"
 #include "sweep.h"
 
-int perform_dump(const step &s)
+int perform_dump(const step &s, const performing &with)
 {
     static sweep table;
     table.first = s.reg;
     table.last = s.last;
     int32_t first_failure = 0;
-    int door = sweep_read(&table, &first_failure);
+    int door = sweep_read(with.map, &table, &first_failure);
     if (door == exit_failed)
         return exit_failed;
     // Cut short, the table shows the registers read before the cut.
     if (!table.empty)
-        report->table(table);
+        with.report.table(table);
     if (door != exit_done)
         return card_shut(door, first_failure);
     if (first_failure == 0)

@@ -11,18 +11,18 @@
 
 // A line with a mask changes only its bits, as a modify does; a set
 // restores configuration, never latches: write-1-to-clear bits go as 0.
-static int load_line(const register_entry &e)
+static int load_line(const performing &with, const register_entry &e)
 {
     if (e.mask == 0xFF)
-        return fe_reg_write(e.reg, loaded_byte(e.reg, 0, e.value, e.mask));
+        return fe_reg_write(with, e.reg, loaded_byte(with.map, e.reg, 0, e.value, e.mask));
     uint8_t old = 0;
-    int read = fe_reg_read(e.reg, &old);
+    int read = fe_reg_read(with, e.reg, &old);
     if (read != exit_done)
         return read;
-    return fe_reg_write(e.reg, loaded_byte(e.reg, old, e.value, e.mask));
+    return fe_reg_write(with, e.reg, loaded_byte(with.map, e.reg, old, e.value, e.mask));
 }
 
-int perform_load(const step &s)
+int perform_load(const step &s, const performing &with)
 {
     const register_set &set = s.set;
     uint32_t written = 0;
@@ -30,11 +30,11 @@ int perform_load(const step &s)
     for (uint32_t i = 0; i < set.count; i++) {
         progress_registers(i);
         const register_entry &e = set.entries[i];
-        if (set.saved && load_skips(e.reg)) {
+        if (set.saved && load_skips(with.map, e.reg)) {
             skipped++;
             continue;
         }
-        int status = load_line(e);
+        int status = load_line(with, e);
         if (status == exit_done) {
             written++;
             continue;
@@ -51,6 +51,6 @@ int perform_load(const step &s)
         }
         return status;
     }
-    report->loaded(set.count, written, skipped);
+    with.report.loaded(set.count, written, skipped);
     return exit_done;
 }

@@ -4,18 +4,18 @@
 #include "progress.h"
 #include "report.h"
 
-int perform_save(const step &s)
+int perform_save(const step &s, const performing &with)
 {
     const uint32_t first = s.reg;
     const uint32_t last = s.last;
-    report->save_start(first, last);
+    with.report.save_start(first, last);
     int32_t first_failure = 0;
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = first; reg <= last; reg++) {
         auto at = static_cast<uint32_t>(reg);
         progress_registers(at - first);
-        if (!sweep_may_read(at)) {
-            report->not_read(at);
+        if (!sweep_may_read(with.map, at)) {
+            with.report.not_read(at);
             continue;
         }
         uint8_t data = 0;
@@ -24,10 +24,10 @@ int perform_save(const step &s)
         if (door != exit_done)
             return card_shut(door, first_failure);
         if (status == 0) {
-            report->saved(at, data);
+            with.report.saved(at, data);
             continue;
         }
-        report->save_failed(at, status);
+        with.report.save_failed(at, status);
         if (first_failure == 0)
             first_failure = status;
     }

@@ -6,7 +6,7 @@
 #include "output.h"
 #include "report.h"
 
-int perform_wait(const step &s)
+int perform_wait(const step &s, const performing &with)
 {
     const uint32_t reg = s.reg;
     const uint32_t value = s.value;
@@ -16,7 +16,7 @@ int perform_wait(const step &s)
     uint64_t start = clock_ms();
     // A read of a register that a read clears has cleared what it shows:
     // each one that shows a bit is printed, or that bit would never be seen.
-    int clears = !sweep_may_read(reg);
+    int clears = !sweep_may_read(with.map, reg);
     uint8_t data = 0;
     int reads = 0;
     for (;;) {
@@ -28,28 +28,28 @@ int perform_wait(const step &s)
         // Interrupted between two reads, the engineer stopped waiting: the
         // bits were not seen, and the last read is what the wait shows.
         if (door == exit_differs && reads > 0)
-            report->waited(reg, data, value, mask, waited, 0, clears && data != 0);
+            with.report.waited(reg, data, value, mask, waited, 0, clears && data != 0);
         // Interrupted before its first read, it has no read to show.
         if (door == exit_differs && reads == 0)
-            report->interrupted(operation_of(s.op).keyword, reg, 0, 1);
+            with.report.interrupted(operation_of(s.op).keyword, reg, 0, 1);
         if (door != exit_done)
             return door;
         reads++;
         if (status != 0) {
-            report->read_failed(reg, status);
+            with.report.read_failed(reg, status);
             return exit_failed;
         }
         // Only the last read is shown, not one line per poll.
         if (((data ^ value) & mask & 0xFFU) == 0) {
-            report->waited(reg, data, value, mask, waited, 1, 0);
+            with.report.waited(reg, data, value, mask, waited, 1, 0);
             return exit_done;
         }
         if (waited >= timeout || interrupted()) {
-            report->waited(reg, data, value, mask, waited, 0, 0);
+            with.report.waited(reg, data, value, mask, waited, 0, 0);
             return exit_differs;
         }
         if (clears && data != 0) {
-            report->read(reg, data);
+            with.report.read(reg, data);
             output_flush();
         }
         sleep_ms(static_cast<uint32_t>(timeout - waited < interval ? timeout - waited : interval));

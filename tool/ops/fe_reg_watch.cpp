@@ -10,7 +10,8 @@
 // comes. Returns exit_done, or what the card's door answered where it
 // stayed shut, with *failure the status of a read that failed, which ends
 // the sweep.
-static int sweep_again(sweep *seen, uint64_t start, uint32_t *changes, int32_t *failure)
+static int sweep_again(const performing &with, sweep *seen, uint64_t start, uint32_t *changes,
+                       int32_t *failure)
 {
     for (uint64_t reg = seen->first; reg <= seen->last; reg++) {
         auto at = static_cast<uint32_t>(reg);
@@ -23,13 +24,13 @@ static int sweep_again(sweep *seen, uint64_t start, uint32_t *changes, int32_t *
         if (door != exit_done)
             return door;
         if (status != 0) {
-            report->read_failed(at, status);
+            with.report.read_failed(at, status);
             *failure = status;
             return exit_done;
         }
         if (data == seen->data[i])
             continue;
-        report->change(at, seen->data[i], data, clock_ms() - start);
+        with.report.change(at, seen->data[i], data, clock_ms() - start);
         seen->data[i] = data;
         ++*changes;
         output_flush();
@@ -37,7 +38,7 @@ static int sweep_again(sweep *seen, uint64_t start, uint32_t *changes, int32_t *
     return exit_done;
 }
 
-int perform_watch(const step &s)
+int perform_watch(const step &s, const performing &with)
 {
     const uint32_t first = s.reg;
     const uint32_t duration = s.duration;
@@ -47,7 +48,7 @@ int perform_watch(const step &s)
     seen.last = s.last;
     uint64_t start = clock_ms();
     int32_t failure = 0;
-    int door = sweep_read(&seen, &failure);
+    int door = sweep_read(with.map, &seen, &failure);
     if (door == exit_failed)
         return exit_failed;
     uint32_t sweeps = door == exit_done ? 1 : 0;
@@ -55,7 +56,7 @@ int perform_watch(const step &s)
     // only the registers it reached.
     uint32_t registers = seen.empty ? 0 : seen.last - first + 1;
     if (!seen.empty)
-        report->watch_start(seen);
+        with.report.watch_start(seen);
     if (failure != 0)
         say_read_failed(failure);
     output_flush();
@@ -72,14 +73,14 @@ int perform_watch(const step &s)
         sleep_ms(static_cast<uint32_t>(pause));
         if (interrupted() || output_unread())
             break;
-        door = sweep_again(&seen, start, &changes, &failure);
+        door = sweep_again(with, &seen, start, &changes, &failure);
         if (door == exit_done && failure == 0) {
             sweeps++;
-            report->swept(sweeps, changes, clock_ms() - start);
+            with.report.swept(sweeps, changes, clock_ms() - start);
         }
     }
     if (door == exit_failed || output_lost())
         return exit_failed;
-    report->watched(registers, sweeps, changes);
+    with.report.watched(registers, sweeps, changes);
     return failure != 0 ? exit_failed : exit_done;
 }

@@ -2,17 +2,17 @@
 #include "fe_reg.h"
 #include "report.h"
 
-int perform_write(const step &s)
+int perform_write(const step &s, const performing &with)
 {
-    return fe_reg_write(s.reg, s.value);
+    return fe_reg_write(with, s.reg, s.value);
 }
 
-int fe_reg_write(uint32_t reg, uint32_t value)
+int fe_reg_write(const performing &with, uint32_t reg, uint32_t value)
 {
     int32_t status = 0;
-    int door = card_write(reg, value, &status);
+    int door = card_write(with.report, reg, value, &status);
     if (door != exit_done)
         return door;
-    report->written(reg, value, status);
+    with.report.written(reg, value, status);
     return status != 0 ? exit_failed : exit_done;
 }

@@ -6,7 +6,7 @@
 #include "output.h"
 #include "progress.h"
 
-int sweep_read(sweep *s, int32_t *first_failure)
+int sweep_read(const register_map *map, sweep *s, int32_t *first_failure)
 {
     *first_failure = 0;
     s->empty = 0;
@@ -19,7 +19,7 @@ int sweep_read(sweep *s, int32_t *first_failure)
         auto at = static_cast<uint32_t>(reg);
         uint32_t i = at - s->first;
         progress_registers(i);
-        if (!sweep_may_read(at)) {
+        if (!sweep_may_read(map, at)) {
             s->cell[i] = cell_not_read;
             continue;
         }

@@ -3,54 +3,50 @@
 #include <cstdio>
 #include <cstring>
 
+#include "map_index.h"
 #include "output.h"
-#include "register_map.h"
 #include "text_lines.h"
 
 // A field's value: its name when the map names it, else upper-case
 // hexadecimal without 0x.
-static const char *field_value(const map_field &f, uint8_t byte, char *digits, size_t size)
+static const char *field_value(const register_map &map, const map_field &f, uint8_t byte,
+                               char *digits, size_t size)
 {
     auto value = static_cast<uint8_t>((byte & map_field_mask(f)) >> f.low);
-    const char *name = map_value_name(*given_map, f, value);
+    const char *name = map_value_name(map, f, value);
     if (name != nullptr)
         return name;
     snprintf(digits, size, "%X", static_cast<unsigned>(value));
     return digits;
 }
 
-// The name of a register or a field.
-static const char *name_of(uint32_t at)
+void print_fields(const register_map *map, uint32_t reg, uint8_t byte)
 {
-    return map_text(*given_map, at);
-}
-
-void print_fields(uint32_t reg, uint8_t byte)
-{
-    const map_register *r = given_register(reg);
+    const map_register *r = map_register_of(map, reg);
     if (r == nullptr || r->fields == 0)
         return;
-    const map_field *fields = map_fields(*given_map, *r);
+    const map_field *fields = map_fields(*map, *r);
     // In pieces rather than through a format: a read with a map prints
     // this line at each run.
     output_text("FE FIELDS Reg=");
-    output_text(name_of(r->name));
+    output_text(map_text(*map, r->name));
     for (uint32_t i = 0; i < r->fields; i++) {
         char digits[4];
         output_text(" ");
-        output_text(name_of(fields[i].name));
+        output_text(map_text(*map, fields[i].name));
         output_text("=");
-        output_text(field_value(fields[i], byte, digits, sizeof digits));
+        output_text(field_value(*map, fields[i], byte, digits, sizeof digits));
     }
     output_text("\n");
 }
 
-void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
+void print_field_diff(const register_map *map, uint32_t reg, uint8_t file, uint8_t card,
+                      uint8_t bits)
 {
-    const map_register *r = given_register(reg);
+    const map_register *r = map_register_of(map, reg);
     int named = 0;
     for (uint32_t i = 0; r != nullptr && i < r->fields; i++) {
-        const map_field &f = map_fields(*given_map, *r)[i];
+        const map_field &f = map_fields(*map, *r)[i];
         // A field that the bits compared do not cover whole has no value
         // that the line gives.
         if ((map_field_mask(f) & ~bits) != 0 || ((file ^ card) & map_field_mask(f)) == 0)
@@ -58,23 +54,23 @@ void print_field_diff(uint32_t reg, uint8_t file, uint8_t card, uint8_t bits)
         // The line only when a field has changed: bits outside every field
         // name none.
         if (!named++)
-            output("FE FIELDS Reg=%s", name_of(r->name));
+            output("FE FIELDS Reg=%s", map_text(*map, r->name));
         char was[4];
         char is[4];
-        output(" %s=%s->%s", name_of(f.name), field_value(f, file, was, sizeof was),
-               field_value(f, card, is, sizeof is));
+        output(" %s=%s->%s", map_text(*map, f.name), field_value(*map, f, file, was, sizeof was),
+               field_value(*map, f, card, is, sizeof is));
     }
     if (named)
         output("\n");
 }
 
-void print_not_read(uint32_t reg)
+void print_not_read(const register_map *map, uint32_t reg)
 {
     output("# 0x%04X %s not read: rclr\n", static_cast<unsigned>(reg),
-           name_of(given_register(reg)->name));
+           map_text(*map, map_register_of(map, reg)->name));
 }
 
-void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask)
+void print_set_line(const register_map *map, uint32_t reg, uint8_t byte, uint8_t mask)
 {
     // The mask as the line had it: without it, bits that do not matter
     // would read as required, and load as whole bytes.
@@ -84,7 +80,7 @@ void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask)
     if (mask != 0xFF)
         length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " 0x%02X",
                            static_cast<unsigned>(mask));
-    const map_register *r = given_register(reg);
+    const map_register *r = map_register_of(map, reg);
     if (r == nullptr) {
         output("%s\n", line);
         return;
@@ -93,18 +89,18 @@ void print_set_line(uint32_t reg, uint8_t byte, uint8_t mask)
     // it past the longest line are left out of the comment, and so is a
     // field that the mask does not cover whole, whose value it does not give.
     length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " # %s",
-                       name_of(r->name));
-    const map_field *fields = map_fields(*given_map, *r);
+                       map_text(*map, r->name));
+    const map_field *fields = map_fields(*map, *r);
     for (uint32_t i = 0; i < r->fields && length > 0; i++) {
         if ((map_field_mask(fields[i]) & ~mask) != 0)
             continue;
         char digits[4];
-        const char *value = field_value(fields[i], byte, digits, sizeof digits);
-        size_t more = 2 + strlen(name_of(fields[i].name)) + strlen(value);
+        const char *value = field_value(*map, fields[i], byte, digits, sizeof digits);
+        size_t more = 2 + strlen(map_text(*map, fields[i].name)) + strlen(value);
         if (static_cast<size_t>(length) + more > text_line_max)
             break;
         length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " %s=%s",
-                           name_of(fields[i].name), value);
+                           map_text(*map, fields[i].name), value);
     }
     output("%s\n", line);
 }

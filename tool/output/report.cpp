@@ -11,8 +11,6 @@
 #include "stream.h"
 #include "text_lines.h"
 
-const report_format *report = &report_text;
-
 // A terminal that can keep a table in place: one that understands the
 // cursor's moves (not TERM=dumb; on Windows, a console in its
 // virtual-terminal mode).
@@ -24,15 +22,15 @@ static int keeps_a_table()
     return stream_is_terminal(1) && stream_can_redraw(1);
 }
 
-void report_choose(int json, int watch)
+std::unique_ptr<report_format> report_choose(int json, int watch, const register_map *map,
+                                             const run &r)
 {
     progress_allow(!json);
     if (json)
-        report = &report_json;
-    else if (watch && keeps_a_table())
-        report = &report_live;
-    else
-        report = &report_text;
+        return report_json(map, r);
+    if (watch && keeps_a_table())
+        return report_live(map, r);
+    return report_text(map, r);
 }
 
 void report_step(uint32_t step)
@@ -82,11 +80,11 @@ void say_open_failed(int32_t span, int32_t chan, int32_t fd)
             static_cast<long>(span), static_cast<long>(chan), static_cast<long>(fd));
 }
 
-void say_stopped(uint32_t line, uint32_t done, uint32_t steps)
+void say_stopped(const char *sequence, uint32_t line, uint32_t done, uint32_t steps)
 {
     output_flush();
     fputs("Error, run stopped at ", stderr);
-    text_print_path(fe_reg_run.sequence);
+    text_print_path(sequence);
     fprintf(stderr, ":%lu, %lu of %lu steps done\n", static_cast<unsigned long>(line),
             static_cast<unsigned long>(done), static_cast<unsigned long>(steps));
 }

@@ -7,8 +7,10 @@
 #define REPORT_H
 
 #include <cstdint>
+#include <memory>
 
 struct register_entry;
+struct register_map;
 struct register_set;
 struct run;
 struct sweep;
@@ -17,6 +19,7 @@ struct sweep;
 class report_format
 {
   public:
+    virtual ~report_format() = default;
     // A register read, and a read that failed with the library's status.
     virtual void read(uint32_t reg, uint8_t data) const = 0;
     virtual void read_failed(uint32_t reg, int32_t status) const = 0;
@@ -80,20 +83,19 @@ class report_format
     report_format() = default;
     report_format(const report_format &) = default;
     report_format &operator=(const report_format &) = default;
-    ~report_format() = default;
 };
 
-extern const report_format &report_text;
-extern const report_format &report_json;
-extern const report_format &report_live;
+// The formats, each made for the run r, whose results it reports: the map
+// gives registers their names and fields (nullptr: the run has none).
+std::unique_ptr<report_format> report_text(const register_map *map, const run &r);
+std::unique_ptr<report_format> report_json(const register_map *map, const run &r);
+std::unique_ptr<report_format> report_live(const register_map *map, const run &r);
 
-// The format of this run: text unless report_choose chose another.
-extern const report_format *report;
-
-// Chooses the run's format: JSON when json is set; otherwise, when watch
-// is set and standard output is a terminal that can keep a table in place
+// The format of the run r: JSON when json is set; otherwise, when watch is
+// set and standard output is a terminal that can keep a table in place
 // (TERM not dumb), the live table; otherwise text.
-void report_choose(int json, int watch);
+std::unique_ptr<report_format> report_choose(int json, int watch, const register_map *map,
+                                             const run &r);
 
 // The step of a sequence whose results follow (from 1), or 0.
 void report_step(uint32_t step);
@@ -103,7 +105,7 @@ void say_read_failed(int32_t status);
 void say_write_failed(int32_t status);
 void say_verify_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask);
 void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms);
-void say_stopped(uint32_t line, uint32_t done, uint32_t steps);
+void say_stopped(const char *sequence, uint32_t line, uint32_t done, uint32_t steps);
 void say_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers);
 void say_open_failed(int32_t span, int32_t chan, int32_t fd);
 

@@ -2,28 +2,75 @@
 // nothing else. What a person needs still goes to standard error.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "card_library.h"
 #include "fe_reg.h"
 #include "json.h"
+#include "map_index.h"
 #include "operations.h"
 #include "output.h"
-#include "register_map.h"
 #include "register_set.h"
 #include "report.h"
 #include "sweep_table.h"
 
+// JSON Lines. What they say of registers by name comes from the run's map;
+// a stopped sequence is named on standard error by its file.
+class json_format : public report_format
+{
+  public:
+    json_format(const register_map *map, const run &r) : map_(map), run_(r) {}
+    void read(uint32_t reg, uint8_t data) const override;
+    void read_failed(uint32_t reg, int32_t status) const override;
+    int writing(uint32_t reg, uint32_t value) const override;
+    void written(uint32_t reg, uint32_t value, int32_t status) const override;
+    void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                  int match) const override;
+    void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
+                int match, int shown) const override;
+    void table(const sweep &s) const override;
+    void save_start(uint32_t first, uint32_t last) const override;
+    void saved(uint32_t reg, uint8_t data) const override;
+    void save_failed(uint32_t reg, int32_t status) const override;
+    void not_read(uint32_t reg) const override;
+    void compare_start() const override;
+    void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const override;
+    void compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                  uint32_t skipped) const override;
+    void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const override;
+    void watch_start(const sweep &s) const override;
+    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override;
+    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override;
+    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override;
+    void stopped(uint32_t line, uint32_t done, uint32_t steps) const override;
+    void interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                     uint32_t registers) const override;
+    void open_failed(int32_t span, int32_t chan, int32_t fd) const override;
+    void plan(const run &r) const override;
+    void decoded(const register_set &set) const override;
+    void refused() const override;
+    void version() const override;
+    void usage(const char *text) const override;
+
+  private:
+    void register_details(uint32_t reg, const uint8_t *byte, uint8_t mask) const;
+    void read_error(uint32_t reg, int32_t status) const;
+
+    const register_map *map_;
+    const run &run_;
+};
+
 // With a map, what it says of a register: its name, and, given a byte,
 // its fields under mask, each as the map names its value or as a number.
-static void register_details(uint32_t reg, const uint8_t *byte, uint8_t mask)
+void json_format::register_details(uint32_t reg, const uint8_t *byte, uint8_t mask) const
 {
-    const map_register *r = given_register(reg);
+    const map_register *r = map_register_of(map_, reg);
     if (r == nullptr)
         return;
-    json_string("name", map_text(*given_map, r->name));
+    json_string("name", map_text(*map_, r->name));
     if (byte == nullptr)
         return;
-    const map_field *fields = map_fields(*given_map, *r);
+    const map_field *fields = map_fields(*map_, *r);
     int open = 0;
     for (uint32_t i = 0; i < r->fields; i++) {
         const map_field &f = fields[i];
@@ -34,11 +81,11 @@ static void register_details(uint32_t reg, const uint8_t *byte, uint8_t mask)
         if (!open++)
             json_open("fields");
         auto value = static_cast<uint8_t>((*byte & bits) >> f.low);
-        const char *name = map_value_name(*given_map, f, value);
+        const char *name = map_value_name(*map_, f, value);
         if (name != nullptr)
-            json_string(map_text(*given_map, f.name), name);
+            json_string(map_text(*map_, f.name), name);
         else
-            json_integer(map_text(*given_map, f.name), value);
+            json_integer(map_text(*map_, f.name), value);
     }
     if (open)
         json_close();
@@ -50,7 +97,7 @@ static void register_object(const char *type, uint32_t reg)
     json_integer("reg", reg);
 }
 
-static void json_read(uint32_t reg, uint8_t data)
+void json_format::read(uint32_t reg, uint8_t data) const
 {
     register_object("read", reg);
     json_integer("data", data);
@@ -58,7 +105,8 @@ static void json_read(uint32_t reg, uint8_t data)
     json_end();
 }
 
-static void read_error(uint32_t reg, int32_t status)
+// A read that failed: the read's object, with the library's status.
+void json_format::read_error(uint32_t reg, int32_t status) const
 {
     register_object("read", reg);
     json_integer("error", status);
@@ -66,7 +114,7 @@ static void read_error(uint32_t reg, int32_t status)
     json_end();
 }
 
-static void json_read_failed(uint32_t reg, int32_t status)
+void json_format::read_failed(uint32_t reg, int32_t status) const
 {
     read_error(reg, status);
     say_read_failed(status);
@@ -75,12 +123,12 @@ static void json_read_failed(uint32_t reg, int32_t status)
 // The write's object follows the write, whose status it holds: what is
 // printed so far goes out first, and a write is made only while someone
 // reads it.
-static int json_writing(uint32_t /*reg*/, uint32_t /*value*/)
+int json_format::writing(uint32_t /*reg*/, uint32_t /*value*/) const
 {
     return output_flush() != 0 || output_unwritable() ? -1 : 0;
 }
 
-static void json_written(uint32_t reg, uint32_t value, int32_t status)
+void json_format::written(uint32_t reg, uint32_t value, int32_t status) const
 {
     auto data = static_cast<uint8_t>(value & 0xFFU);
     register_object("write", reg);
@@ -104,7 +152,8 @@ static void check_object(const char *type, uint32_t reg, uint8_t data, uint32_t 
     json_boolean("match", match);
 }
 
-static void json_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match)
+void json_format::verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                           int match) const
 {
     check_object("verify", reg, data, value, mask, match);
     register_details(reg, &data, 0xFF);
@@ -113,11 +162,11 @@ static void json_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t m
         say_verify_failed(reg, data, value, mask);
 }
 
-static void json_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                        uint64_t waited_ms, int match, int shown)
+void json_format::waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                         uint64_t waited_ms, int match, int shown) const
 {
     if (!shown)
-        json_read(reg, data);
+        read(reg, data);
     check_object("wait", reg, data, value, mask, match);
     json_integer("waited_ms", static_cast<long long>(waited_ms));
     register_details(reg, &data, 0xFF);
@@ -126,7 +175,7 @@ static void json_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mas
         say_wait_failed(reg, data, value, mask, waited_ms);
 }
 
-static void json_not_read(uint32_t reg)
+void json_format::not_read(uint32_t reg) const
 {
     register_object("read", reg);
     json_string("skipped", "rclr");
@@ -134,25 +183,26 @@ static void json_not_read(uint32_t reg)
     json_end();
 }
 
-static void json_table(const sweep &s)
+void json_format::table(const sweep &s) const
 {
     for (uint64_t reg = s.first; reg <= s.last; reg++) {
         auto at = static_cast<uint32_t>(reg);
         uint32_t i = at - s.first;
         if (s.cell[i] == cell_read)
-            json_read(at, s.data[i]);
+            read(at, s.data[i]);
         else if (s.cell[i] == cell_failed)
             read_error(at, s.status[i]);
         else
-            json_not_read(at);
+            not_read(at);
     }
 }
 
-static void json_save_start(uint32_t /*first*/, uint32_t /*last*/) {}
+// A save's registers are read objects; it has no heading.
+void json_format::save_start(uint32_t /*first*/, uint32_t /*last*/) const {}
 
-static void json_compare_start() {}
+void json_format::compare_start() const {}
 
-static void json_diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits)
+void json_format::diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const
 {
     register_object("diff", e.reg);
     json_integer("file", e.value);
@@ -167,7 +217,8 @@ static void json_diff(const register_entry &e, uint8_t card, int32_t status, uin
     json_end();
 }
 
-static void json_compared(uint32_t registers, uint32_t differ, uint32_t unread, uint32_t skipped)
+void json_format::compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                           uint32_t skipped) const
 {
     json_begin("compare");
     json_integer("registers", registers);
@@ -177,7 +228,7 @@ static void json_compared(uint32_t registers, uint32_t differ, uint32_t unread, 
     json_end();
 }
 
-static void json_loaded(uint32_t registers, uint32_t written, uint32_t skipped)
+void json_format::loaded(uint32_t registers, uint32_t written, uint32_t skipped) const
 {
     json_begin("load");
     json_integer("registers", registers);
@@ -186,7 +237,7 @@ static void json_loaded(uint32_t registers, uint32_t written, uint32_t skipped)
     json_end();
 }
 
-static void json_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
+void json_format::change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const
 {
     register_object("change", reg);
     json_integer("old", old);
@@ -196,9 +247,10 @@ static void json_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
     json_end();
 }
 
-static void json_swept(uint32_t /*sweeps*/, uint32_t /*changes*/, uint64_t /*ms*/) {}
+// Each change was an object as it came; a sweep's end is none.
+void json_format::swept(uint32_t /*sweeps*/, uint32_t /*changes*/, uint64_t /*ms*/) const {}
 
-static void json_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
+void json_format::watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const
 {
     json_begin("watch");
     json_integer("registers", registers);
@@ -207,7 +259,7 @@ static void json_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
     json_end();
 }
 
-static void json_stopped(uint32_t line, uint32_t done, uint32_t steps)
+void json_format::stopped(uint32_t line, uint32_t done, uint32_t steps) const
 {
     // The run's own object: it belongs to no step.
     report_step(0);
@@ -216,10 +268,11 @@ static void json_stopped(uint32_t line, uint32_t done, uint32_t steps)
     json_integer("done", done);
     json_integer("steps", steps);
     json_end();
-    say_stopped(line, done, steps);
+    say_stopped(run_.sequence, line, done, steps);
 }
 
-static void json_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers)
+void json_format::interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                              uint32_t registers) const
 {
     json_begin("stopped");
     json_string("operation", keyword);
@@ -230,7 +283,7 @@ static void json_interrupted(const char *keyword, uint32_t reg, uint32_t done, u
     say_interrupted(keyword, reg, done, registers);
 }
 
-static void json_open_failed(int32_t span, int32_t chan, int32_t fd)
+void json_format::open_failed(int32_t span, int32_t chan, int32_t fd) const
 {
     json_begin("error");
     json_string("function", "open");
@@ -277,7 +330,7 @@ static void plan_operand(const operand &o, const step &s)
     }
 }
 
-static void json_plan(const run &r)
+void json_format::plan(const run &r) const
 {
     for (uint32_t i = 0; i < step_count(r); i++) {
         const step &s = r.steps[i];
@@ -303,7 +356,7 @@ static void json_plan(const run &r)
     report_step(0);
 }
 
-static void json_decoded(const register_set &set)
+void json_format::decoded(const register_set &set) const
 {
     for (uint32_t i = 0; i < set.count; i++) {
         const register_entry &e = set.entries[i];
@@ -316,13 +369,13 @@ static void json_decoded(const register_set &set)
     }
 }
 
-static void json_refused()
+void json_format::refused() const
 {
     json_begin("refused");
     json_end();
 }
 
-static void json_version()
+void json_format::version() const
 {
     json_begin("version");
     json_string("version", FEREGTOOL_VERSION);
@@ -332,129 +385,31 @@ static void json_version()
     json_end();
 }
 
-static void json_usage(const char *text)
+void json_format::usage(const char *text) const
 {
     output_flush();
     fputs(text, stderr);
 }
 
-// JSON Lines, one function of this file for each member.
-class json_format : public report_format
+// A save's register that could not be read: a failed read's object.
+void json_format::save_failed(uint32_t reg, int32_t status) const
 {
-  public:
-    void read(uint32_t reg, uint8_t data) const override
-    {
-        json_read(reg, data);
-    }
-    void read_failed(uint32_t reg, int32_t status) const override
-    {
-        json_read_failed(reg, status);
-    }
-    int writing(uint32_t reg, uint32_t value) const override
-    {
-        return json_writing(reg, value);
-    }
-    void written(uint32_t reg, uint32_t value, int32_t status) const override
-    {
-        json_written(reg, value, status);
-    }
-    void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                  int match) const override
-    {
-        json_verified(reg, data, value, mask, match);
-    }
-    void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
-                int match, int shown) const override
-    {
-        json_waited(reg, data, value, mask, waited_ms, match, shown);
-    }
-    void table(const sweep &s) const override
-    {
-        json_table(s);
-    }
-    void save_start(uint32_t first, uint32_t last) const override
-    {
-        json_save_start(first, last);
-    }
-    void saved(uint32_t reg, uint8_t data) const override
-    {
-        json_read(reg, data);
-    }
-    void save_failed(uint32_t reg, int32_t status) const override
-    {
-        read_error(reg, status);
-    }
-    void not_read(uint32_t reg) const override
-    {
-        json_not_read(reg);
-    }
-    void compare_start() const override
-    {
-        json_compare_start();
-    }
-    void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const override
-    {
-        json_diff(e, card, status, bits);
-    }
-    void compared(uint32_t registers, uint32_t differ, uint32_t unread,
-                  uint32_t skipped) const override
-    {
-        json_compared(registers, differ, unread, skipped);
-    }
-    void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const override
-    {
-        json_loaded(registers, written, skipped);
-    }
-    void watch_start(const sweep &s) const override
-    {
-        json_table(s);
-    }
-    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override
-    {
-        json_change(reg, old, now, ms);
-    }
-    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override
-    {
-        json_swept(sweeps, changes, ms);
-    }
-    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override
-    {
-        json_watched(registers, sweeps, changes);
-    }
-    void stopped(uint32_t line, uint32_t done, uint32_t steps) const override
-    {
-        json_stopped(line, done, steps);
-    }
-    void interrupted(const char *keyword, uint32_t reg, uint32_t done,
-                     uint32_t registers) const override
-    {
-        json_interrupted(keyword, reg, done, registers);
-    }
-    void open_failed(int32_t span, int32_t chan, int32_t fd) const override
-    {
-        json_open_failed(span, chan, fd);
-    }
-    void plan(const run &r) const override
-    {
-        json_plan(r);
-    }
-    void decoded(const register_set &set) const override
-    {
-        json_decoded(set);
-    }
-    void refused() const override
-    {
-        json_refused();
-    }
-    void version() const override
-    {
-        json_version();
-    }
-    void usage(const char *text) const override
-    {
-        json_usage(text);
-    }
-};
+    read_error(reg, status);
+}
 
-const json_format json_lines{};
-const report_format &report_json = json_lines;
+// A save's register is a read's object, as a read's.
+void json_format::saved(uint32_t reg, uint8_t data) const
+{
+    read(reg, data);
+}
+
+// A watch's first sweep is a dump's objects.
+void json_format::watch_start(const sweep &s) const
+{
+    table(s);
+}
+
+std::unique_ptr<report_format> report_json(const register_map *map, const run &r)
+{
+    return std::make_unique<json_format>(map, r);
+}

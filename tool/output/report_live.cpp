@@ -135,10 +135,10 @@ int fits(const sweep &s)
 
 // The changes kept so far, as the text lines print them, and from then
 // on plain lines.
-void go_plain()
+void go_plain(const report_format &plain)
 {
     for (const change_record &c : live.record)
-        report_text.change(c.reg, c.old, c.now, c.ms);
+        plain.change(c.reg, c.old, c.now, c.ms);
     live.record.clear();
     live.table = nullptr;
 }
@@ -148,21 +148,21 @@ void go_plain()
 // moving up no longer reaches its first line and a drawing would leave
 // pieces of tables behind. The last drawing stays as the terminal keeps
 // it, whole, and the watch goes on in plain lines.
-void redraw()
+void redraw(const report_format &plain)
 {
     if (fits(*live.table))
         draw();
     else
-        go_plain();
+        go_plain(plain);
 }
 
 } // namespace
 
-void live_watch_start(const sweep &s)
+void live_watch_start(const report_format &plain, const sweep &s)
 {
     live.table = nullptr;
     if (!fits(s)) {
-        report_text.watch_start(s);
+        plain.watch_start(s);
         return;
     }
     live.table = &s;
@@ -179,12 +179,12 @@ void live_watch_start(const sweep &s)
     draw();
 }
 
-void live_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
+void live_change(const report_format &plain, uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
 {
     if (live.table != nullptr && live.record.size() == kept_max)
-        go_plain();
+        go_plain(plain);
     if (live.table == nullptr) {
-        report_text.change(reg, old, now, ms);
+        plain.change(reg, old, now, ms);
         return;
     }
     uint32_t i = reg - live.table->first;
@@ -193,7 +193,7 @@ void live_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
     live.record.push_back(change_record{reg, old, now, ms});
 }
 
-void live_swept(uint32_t sweeps, uint32_t changes, uint64_t ms)
+void live_swept(const report_format &plain, uint32_t sweeps, uint32_t changes, uint64_t ms)
 {
     if (live.table == nullptr)
         return;
@@ -204,17 +204,17 @@ void live_swept(uint32_t sweeps, uint32_t changes, uint64_t ms)
     // Drawn again for a change, and once a second for the status line and
     // the cells that are no longer recent.
     if (changed || ms - live.drawn_at >= 1000)
-        redraw();
+        redraw(plain);
 }
 
-void live_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
+void live_watched(const report_format &plain, uint32_t registers, uint32_t sweeps, uint32_t changes)
 {
     if (live.table != nullptr) {
         live.sweeps = sweeps;
         live.changes = changes;
-        redraw();
+        redraw(plain);
         if (live.table != nullptr)
-            go_plain();
+            go_plain(plain);
     }
-    report_text.watched(registers, sweeps, changes);
+    plain.watched(registers, sweeps, changes);
 }

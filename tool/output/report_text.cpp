@@ -1,5 +1,6 @@
 // The text lines that people read, as the tool has always printed them.
 #include <cstring>
+#include <memory>
 
 #include "card_library.h"
 #include "decode.h"
@@ -14,84 +15,123 @@
 #include "sweep_table.h"
 #include "text_lines.h"
 
-static void text_read(uint32_t reg, uint8_t data)
+// The text lines. What they say of registers by name comes from the run's
+// map; a save names the run's channel, and a stopped sequence its file.
+class text_format : public report_format
+{
+  public:
+    text_format(const register_map *map, const run &r) : map_(map), run_(r) {}
+    void read(uint32_t reg, uint8_t data) const override;
+    void read_failed(uint32_t reg, int32_t status) const override;
+    int writing(uint32_t reg, uint32_t value) const override;
+    void written(uint32_t reg, uint32_t value, int32_t status) const override;
+    void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                  int match) const override;
+    void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
+                int match, int shown) const override;
+    void table(const sweep &s) const override;
+    void save_start(uint32_t first, uint32_t last) const override;
+    void saved(uint32_t reg, uint8_t data) const override;
+    void save_failed(uint32_t reg, int32_t status) const override;
+    void not_read(uint32_t reg) const override;
+    void compare_start() const override;
+    void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const override;
+    void compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                  uint32_t skipped) const override;
+    void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const override;
+    void watch_start(const sweep &s) const override;
+    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override;
+    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override;
+    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override;
+    void stopped(uint32_t line, uint32_t done, uint32_t steps) const override;
+    void interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                     uint32_t registers) const override;
+    void open_failed(int32_t span, int32_t chan, int32_t fd) const override;
+    void plan(const run &r) const override;
+    void decoded(const register_set &set) const override;
+    void refused() const override;
+    void version() const override;
+    void usage(const char *text) const override;
+
+  protected:
+    const register_map *map_;
+    const run &run_;
+};
+
+void text_format::read(uint32_t reg, uint8_t data) const
 {
     output("\nFE READ Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
            static_cast<unsigned>(data));
-    print_fields(reg, data);
+    print_fields(map_, reg, data);
 }
 
-static void text_read_failed(uint32_t /*reg*/, int32_t status)
+void text_format::read_failed(uint32_t /*reg*/, int32_t status) const
 {
     say_read_failed(status);
 }
 
 // The echo reaches a shared pipe or file before any error line does, and
 // before the card: a write that nobody would see is not made.
-static int text_writing(uint32_t reg, uint32_t value)
+int text_format::writing(uint32_t reg, uint32_t value) const
 {
     output("\nFE WRITE Reg=0x%04X Data=%02X\n", static_cast<unsigned>(reg),
            static_cast<unsigned>(value));
-    print_fields(reg, static_cast<uint8_t>(value & 0xFFU));
+    print_fields(map_, reg, static_cast<uint8_t>(value & 0xFFU));
     return output_flush() != 0 ? -1 : 0;
 }
 
-static void text_written(uint32_t /*reg*/, uint32_t /*value*/, int32_t status)
+void text_format::written(uint32_t /*reg*/, uint32_t /*value*/, int32_t status) const
 {
     if (status != 0)
         say_write_failed(status);
 }
 
-static void text_verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, int match)
+void text_format::verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                           int match) const
 {
     if (!match)
         say_verify_failed(reg, data, value, mask);
 }
 
 // Only the last read of a wait is shown, not one line per poll.
-static void text_waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                        uint64_t waited_ms, int match, int shown)
+void text_format::waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
+                         uint64_t waited_ms, int match, int shown) const
 {
     if (!shown)
-        text_read(reg, data);
+        read(reg, data);
     if (!match)
         say_wait_failed(reg, data, value, mask, waited_ms);
 }
 
-static void text_table(const sweep &s)
-{
-    sweep_print(s);
-}
-
 // A save is nothing but a register set, so that it goes to a file as it is.
-static void text_save_start(uint32_t first, uint32_t last)
+void text_format::save_start(uint32_t first, uint32_t last) const
 {
     output("# feregtool %s span %d chan %d registers 0x%04X-0x%04X\n", FEREGTOOL_VERSION,
-           static_cast<int>(fe_reg_run.channel.span), static_cast<int>(fe_reg_run.channel.chan),
+           static_cast<int>(run_.channel.span), static_cast<int>(run_.channel.chan),
            static_cast<unsigned>(first), static_cast<unsigned>(last));
 }
 
-static void text_saved(uint32_t reg, uint8_t data)
+void text_format::saved(uint32_t reg, uint8_t data) const
 {
-    print_set_line(reg, data, 0xFF);
+    print_set_line(map_, reg, data, 0xFF);
 }
 
-static void text_save_failed(uint32_t reg, int32_t status)
+void text_format::save_failed(uint32_t reg, int32_t status) const
 {
     output("# 0x%04X read failed %i\n", static_cast<unsigned>(reg), static_cast<int>(status));
 }
 
-static void text_not_read(uint32_t reg)
+void text_format::not_read(uint32_t reg) const
 {
-    print_not_read(reg);
+    print_not_read(map_, reg);
 }
 
-static void text_compare_start()
+void text_format::compare_start() const
 {
     output("\n");
 }
 
-static void text_diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits)
+void text_format::diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const
 {
     if (status != 0)
         output("FE DIFF Reg=0x%04X File=%02X Card=XX", static_cast<unsigned>(e.reg),
@@ -104,21 +144,22 @@ static void text_diff(const register_entry &e, uint8_t card, int32_t status, uin
         output(" Mask=%02X", static_cast<unsigned>(e.mask));
     output("\n");
     if (status == 0)
-        print_field_diff(e.reg, e.value, card, bits);
+        print_field_diff(map_, e.reg, e.value, card, bits);
 }
 
-static void text_compared(uint32_t registers, uint32_t differ, uint32_t unread, uint32_t skipped)
+void text_format::compared(uint32_t registers, uint32_t differ, uint32_t unread,
+                           uint32_t skipped) const
 {
     output("FE COMPARE Registers=%lu Differ=%lu Unread=%lu", static_cast<unsigned long>(registers),
            static_cast<unsigned long>(differ), static_cast<unsigned long>(unread));
-    if (given_map != nullptr)
+    if (map_ != nullptr)
         output(" Skipped=%lu", static_cast<unsigned long>(skipped));
     output("\n");
 }
 
-static void text_loaded(uint32_t registers, uint32_t written, uint32_t skipped)
+void text_format::loaded(uint32_t registers, uint32_t written, uint32_t skipped) const
 {
-    if (given_map != nullptr)
+    if (map_ != nullptr)
         output("FE LOAD Registers=%lu Written=%lu Skipped=%lu\n",
                static_cast<unsigned long>(registers), static_cast<unsigned long>(written),
                static_cast<unsigned long>(skipped));
@@ -131,35 +172,37 @@ void print_change_line(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms, cons
            static_cast<unsigned long>(ms / 1000U), static_cast<unsigned long>(ms % 1000U), end);
 }
 
-static void text_change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms)
+void text_format::change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const
 {
     print_change_line(reg, old, now, ms, "\n");
-    print_field_diff(reg, old, now, 0xFF);
+    print_field_diff(map_, reg, old, now, 0xFF);
 }
 
-static void text_swept(uint32_t /*sweeps*/, uint32_t /*changes*/, uint64_t /*ms*/) {}
+// A sweep's end shows nothing: the changes were shown as they came.
+void text_format::swept(uint32_t /*sweeps*/, uint32_t /*changes*/, uint64_t /*ms*/) const {}
 
-static void text_watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
+void text_format::watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const
 {
     output("FE WATCH Registers=%lu Sweeps=%lu Changes=%lu\n", static_cast<unsigned long>(registers),
            static_cast<unsigned long>(sweeps), static_cast<unsigned long>(changes));
 }
 
-static void text_open_failed(int32_t span, int32_t chan, int32_t fd)
+void text_format::open_failed(int32_t span, int32_t chan, int32_t fd) const
 {
     output("Failed to open file descriptor\n");
     say_open_failed(span, chan, fd);
 }
 
-static void text_decoded(const register_set &set)
+void text_format::decoded(const register_set &set) const
 {
     for (uint32_t i = 0; i < set.count; i++)
-        print_set_line(set.entries[i].reg, set.entries[i].value, set.entries[i].mask);
+        print_set_line(map_, set.entries[i].reg, set.entries[i].value, set.entries[i].mask);
 }
 
-static void text_refused() {}
+// The usage line and standard error have said it all.
+void text_format::refused() const {}
 
-static void text_version()
+void text_format::version() const
 {
     output("%s %s\n", FEREGTOOL_NAME, FEREGTOOL_VERSION);
     char path[4096];
@@ -171,154 +214,71 @@ static void text_version()
     }
 }
 
-static void text_usage(const char *text)
+void text_format::usage(const char *text) const
 {
     output("%s", text);
 }
 
-// The text lines, one function of this file for each member.
-class text_format : public report_format
+void text_format::table(const sweep &s) const
 {
-  public:
-    void read(uint32_t reg, uint8_t data) const override
-    {
-        text_read(reg, data);
-    }
-    void read_failed(uint32_t reg, int32_t status) const override
-    {
-        text_read_failed(reg, status);
-    }
-    int writing(uint32_t reg, uint32_t value) const override
-    {
-        return text_writing(reg, value);
-    }
-    void written(uint32_t reg, uint32_t value, int32_t status) const override
-    {
-        text_written(reg, value, status);
-    }
-    void verified(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask,
-                  int match) const override
-    {
-        text_verified(reg, data, value, mask, match);
-    }
-    void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
-                int match, int shown) const override
-    {
-        text_waited(reg, data, value, mask, waited_ms, match, shown);
-    }
-    void table(const sweep &s) const override
-    {
-        text_table(s);
-    }
-    void save_start(uint32_t first, uint32_t last) const override
-    {
-        text_save_start(first, last);
-    }
-    void saved(uint32_t reg, uint8_t data) const override
-    {
-        text_saved(reg, data);
-    }
-    void save_failed(uint32_t reg, int32_t status) const override
-    {
-        text_save_failed(reg, status);
-    }
-    void not_read(uint32_t reg) const override
-    {
-        text_not_read(reg);
-    }
-    void compare_start() const override
-    {
-        text_compare_start();
-    }
-    void diff(const register_entry &e, uint8_t card, int32_t status, uint8_t bits) const override
-    {
-        text_diff(e, card, status, bits);
-    }
-    void compared(uint32_t registers, uint32_t differ, uint32_t unread,
-                  uint32_t skipped) const override
-    {
-        text_compared(registers, differ, unread, skipped);
-    }
-    void loaded(uint32_t registers, uint32_t written, uint32_t skipped) const override
-    {
-        text_loaded(registers, written, skipped);
-    }
-    void watch_start(const sweep &s) const override
-    {
-        text_table(s);
-    }
-    void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override
-    {
-        text_change(reg, old, now, ms);
-    }
-    void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override
-    {
-        text_swept(sweeps, changes, ms);
-    }
-    void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override
-    {
-        text_watched(registers, sweeps, changes);
-    }
-    void stopped(uint32_t line, uint32_t done, uint32_t steps) const override
-    {
-        say_stopped(line, done, steps);
-    }
-    void interrupted(const char *keyword, uint32_t reg, uint32_t done,
-                     uint32_t registers) const override
-    {
-        say_interrupted(keyword, reg, done, registers);
-    }
-    void open_failed(int32_t span, int32_t chan, int32_t fd) const override
-    {
-        text_open_failed(span, chan, fd);
-    }
-    void plan(const run &r) const override
-    {
-        print_plan(r);
-    }
-    void decoded(const register_set &set) const override
-    {
-        text_decoded(set);
-    }
-    void refused() const override
-    {
-        text_refused();
-    }
-    void version() const override
-    {
-        text_version();
-    }
-    void usage(const char *text) const override
-    {
-        text_usage(text);
-    }
-};
+    sweep_print(s);
+}
 
-const text_format text_lines{};
-const report_format &report_text = text_lines;
+// A watch's first sweep is a dump's table.
+void text_format::watch_start(const sweep &s) const
+{
+    sweep_print(s);
+}
+
+void text_format::stopped(uint32_t line, uint32_t done, uint32_t steps) const
+{
+    say_stopped(run_.sequence, line, done, steps);
+}
+
+void text_format::interrupted(const char *keyword, uint32_t reg, uint32_t done,
+                              uint32_t registers) const
+{
+    say_interrupted(keyword, reg, done, registers);
+}
+
+void text_format::plan(const run &r) const
+{
+    print_plan(r);
+}
 
 // A watch at a terminal keeps its table in place (report_live.cpp); all
-// else it reports as text.
+// else it reports as text, as plain_ does where the table cannot be kept.
 class live_format : public text_format
 {
   public:
+    live_format(const register_map *map, const run &r) : text_format(map, r), plain_(map, r) {}
     void watch_start(const sweep &s) const override
     {
-        live_watch_start(s);
+        live_watch_start(plain_, s);
     }
     void change(uint32_t reg, uint8_t old, uint8_t now, uint64_t ms) const override
     {
-        live_change(reg, old, now, ms);
+        live_change(plain_, reg, old, now, ms);
     }
     void swept(uint32_t sweeps, uint32_t changes, uint64_t ms) const override
     {
-        live_swept(sweeps, changes, ms);
+        live_swept(plain_, sweeps, changes, ms);
     }
     void watched(uint32_t registers, uint32_t sweeps, uint32_t changes) const override
     {
-        live_watched(registers, sweeps, changes);
+        live_watched(plain_, registers, sweeps, changes);
     }
+
+  private:
+    text_format plain_;
 };
 
-const live_format live_table{};
-const report_format &report_live = live_table;
+std::unique_ptr<report_format> report_text(const register_map *map, const run &r)
+{
+    return std::make_unique<text_format>(map, r);
+}
+
+std::unique_ptr<report_format> report_live(const register_map *map, const run &r)
+{
+    return std::make_unique<live_format>(map, r);
+}

@@ -11,7 +11,6 @@
 #include "text_lines.h"
 
 fe_reg_req fe_reg_request;
-run fe_reg_run;
 
 static int is_help(const char *arg)
 {
@@ -184,21 +183,21 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     return command::run;
 }
 
-static command read_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
-                          int *ignored)
+static command read_words(int argc, const char *const *argv, command_read *into, options *o,
+                          step *first, refusal *why, int *ignored)
 {
     int from = read_options(argc, argv, o, why);
     if (from < 0)
         return why->kind == refusal_kind::missing ? command::too_short : command::not_understood;
     // A map is read whole, and checked, before the command line's names;
     // a run has none without one.
-    given_map = nullptr;
+    into->given = nullptr;
     if (o->map != nullptr) {
-        if (load_register_map(o->map, &fe_reg_map) != 0)
+        if (load_register_map(o->map, &into->map) != 0)
             return command::refused;
-        given_map = &fe_reg_map;
+        into->given = &into->map;
     }
-    command c = read_command_line(argc, argv, from, given_map, &fe_reg_request, &fe_reg_run.channel,
+    command c = read_command_line(argc, argv, from, into->given, &fe_reg_request, &into->r.channel,
                                   first, why, ignored);
     // A decode has nothing to plan: it never touches a card.
     if (c == command::decode && o->dry_run)
@@ -206,10 +205,10 @@ static command read_words(int argc, const char *const *argv, options *o, step *f
     return c;
 }
 
-command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
-                           int *ignored)
+command read_command_words(int argc, const char *const *argv, command_read *into, options *o,
+                           step *first, refusal *why, int *ignored)
 {
-    command c = read_words(argc, argv, o, first, why, ignored);
+    command c = read_words(argc, argv, into, o, first, why, ignored);
     // What is refused is refused in the format asked for, even where the
     // options were not all read.
     if (c != command::run && c != command::decode && c != command::help && c != command::version)
@@ -252,13 +251,13 @@ static void say_ignored(int argc, const char *const *argv, int from, int ignored
     fputc('\n', stderr);
 }
 
-command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why,
-                     output_choice *choice)
+command read_command(int argc, const char *const *argv, command_read *into, register_set *decoded,
+                     refusal *why, output_choice *choice)
 {
     options o{};
     step first{};
     int ignored = argc;
-    command c = read_command_words(argc, argv, &o, &first, why, &ignored);
+    command c = read_command_words(argc, argv, into, &o, &first, why, &ignored);
     *choice = output_choice{o.json, 0};
     // Words ignored are said once the command line is accepted, before the
     // card: what a run leaves out of what was typed.
@@ -272,32 +271,32 @@ command read_command(int argc, const char *const *argv, register_set *decoded, r
         say_ignored(argc, argv, o.span, ignored, c);
     if (c != command::run)
         return c;
-    fe_reg_run.dry_run = o.dry_run;
+    into->r.dry_run = o.dry_run;
     register_store_clear();
     // A sequence is read whole, and checked, with every set it names; so is
     // the set of a step on the command line.
     if (operation_of(first.op).file == file_use::sequence) {
-        fe_reg_run.sequence = first.file;
-        if (read_sequence(first.file, given_map, &fe_reg_run) != 0)
+        into->r.sequence = first.file;
+        if (read_sequence(first.file, into->given, &into->r) != 0)
             return command::refused;
     } else {
-        fe_reg_run.sequence = nullptr;
-        if (read_step_files(&first, text_place{nullptr, 0, -1}) != 0)
+        into->r.sequence = nullptr;
+        if (read_step_files(&first, into->given, text_place{nullptr, 0, -1}) != 0)
             return command::refused;
-        fe_reg_run.steps.assign(1, first);
+        into->r.steps.assign(1, first);
     }
     // What the run does that its words may not have meant: the command
     // line's, in the order of its words, then the sequence's.
-    if (fe_reg_run.sequence == nullptr)
+    if (into->r.sequence == nullptr)
         say_step_notes(first, nullptr);
     say_ignored(argc, argv, o.span, ignored, c);
-    for (uint32_t i = 0; fe_reg_run.sequence != nullptr && i < step_count(fe_reg_run); i++)
-        say_step_notes(fe_reg_run.steps[i], fe_reg_run.sequence);
+    for (uint32_t i = 0; into->r.sequence != nullptr && i < step_count(into->r); i++)
+        say_step_notes(into->r.steps[i], into->r.sequence);
     // A watch at a terminal keeps its table on the screen; a dry run only
     // plans one.
     int watch = 0;
-    for (uint32_t i = 0; i < step_count(fe_reg_run) && !o.dry_run; i++)
-        watch = watch || operation_of(fe_reg_run.steps[i].op).terminal;
+    for (uint32_t i = 0; i < step_count(into->r) && !o.dry_run; i++)
+        watch = watch || operation_of(into->r.steps[i].op).terminal;
     choice->watch = watch;
     return command::run;
 }

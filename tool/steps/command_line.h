@@ -22,6 +22,15 @@ enum class command : uint8_t {
     refused         // a file, the map or what the map forbids: said already
 };
 
+// What a command line is read into besides fe_reg_request: the map that
+// --map names (given: &map once it is read, nullptr without one), and the
+// run.
+struct command_read {
+    register_map map;
+    const register_map *given;
+    run r;
+};
+
 // The options before the span, in any order.
 struct options {
     const char *map; // --map MAP or --map=MAP, or nullptr
@@ -47,16 +56,17 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
                           int *ignored = nullptr);
 
 // Reads argv as read_command does, but for the files that its step names:
-// the options into *o, the map they name (said on standard error when it
-// is refused: command::refused), and the rest, fe_reg_request and *first
+// the options into *o, the map they name into into (said on standard
+// error when it is refused: command::refused), and the rest, the channel
+// into into->r, fe_reg_request and *first
 // for command::run, *ignored as read_command_line gives it. o->json says
 // the format of what follows: --json's when the options ask for it; for a
 // command line refused, whether --json is among the words before the span
 // (from the first, each that begins with -- and each --map's file, up to
 // the first other word), even where a refused option kept it from being
 // read.
-command read_command_words(int argc, const char *const *argv, options *o, step *first, refusal *why,
-                           int *ignored = nullptr);
+command read_command_words(int argc, const char *const *argv, command_read *into, options *o,
+                           step *first, refusal *why, int *ignored = nullptr);
 
 // How what follows is to be reported: in JSON, and whether a run watches
 // (a watch at a terminal keeps its table on the screen).
@@ -69,14 +79,14 @@ struct output_choice {
 // the map, span, channel and the step, the sequence of -fe_reg_run, and
 // every set that a step names, each checked, with what the map forbids.
 // *choice says how to report what follows, whatever the command line is.
-// For command::run, fe_reg_request and fe_reg_run are filled in; for
+// For command::run, fe_reg_request and into are filled in; for
 // command::decode, *decoded holds the set. What is wrong with a file is
 // said on standard error (command::refused); a command line refused is
 // left to the caller to report, from *why. A command line accepted says
 // on standard error, once, the words it ignores and what a step does that
 // its words may not have meant (a write's value wider than a byte).
-command read_command(int argc, const char *const *argv, register_set *decoded, refusal *why,
-                     output_choice *choice);
+command read_command(int argc, const char *const *argv, command_read *into, register_set *decoded,
+                     refusal *why, output_choice *choice);
 
 // Says on standard error, in one line, what a refused command line got
 // wrong, and where to read how it goes.

@@ -9,7 +9,7 @@
 
 // What a command line of a read or a write alone asked for, in the flags
 // and fields it was first given; the channel and every step of any run
-// are fe_reg_run's.
+// are the run's.
 struct fe_reg_req {
     int32_t do_read;
     uint32_t read_reg;
@@ -21,6 +21,18 @@ struct fe_reg_req {
 extern fe_reg_req fe_reg_request;
 extern int32_t chan_fd;
 
+struct register_map;
+class report_format;
+
+// What a step is performed with besides its operands, handed down to it
+// and to what it calls: the run it is a step of, the run's map (nullptr
+// without one), and the format its results are reported in.
+struct performing {
+    const run &r;
+    const register_map *map;
+    const report_format &report;
+};
+
 // The exit statuses of a run.
 enum {
     exit_done = 0,
@@ -29,8 +41,12 @@ enum {
     exit_differs = 3  // the card answered, but not as expected
 };
 
-// Performs the steps of fe_reg_run on chan_fd, in their order, each
-// printing its result, and stops at the first that does not end with
+// Hands fe_reg_access what it performs, which it is called without:
+// with lives until the run ends.
+void fe_reg_hand_over(const performing &with);
+
+// Performs the steps of the run handed over on chan_fd, in their order,
+// each printing its result, and stops at the first that does not end with
 // exit_done, or at an interruption. Returns the run's exit status.
 int fe_reg_access();
 
@@ -38,24 +54,24 @@ int fe_reg_access();
 // function. Each returns its exit status, having reported on standard
 // error an access that failed; once output is lost it makes no further
 // access, and returns exit_failed.
-int perform_read(const step &s);
-int perform_write(const step &s);
-int perform_dump(const step &s);
-int perform_modify(const step &s);
-int perform_save(const step &s);
-int perform_compare(const step &s);
-int perform_load(const step &s);
-int perform_verify(const step &s);
-int perform_wait(const step &s);
-int perform_watch(const step &s);
+int perform_read(const step &s, const performing &with);
+int perform_write(const step &s, const performing &with);
+int perform_dump(const step &s, const performing &with);
+int perform_modify(const step &s, const performing &with);
+int perform_save(const step &s, const performing &with);
+int perform_compare(const step &s, const performing &with);
+int perform_load(const step &s, const performing &with);
+int perform_verify(const step &s, const performing &with);
+int perform_wait(const step &s, const performing &with);
+int perform_watch(const step &s, const performing &with);
 
 // Reads reg into *data and prints the read line.
-int fe_reg_read(uint32_t reg, uint8_t *data);
+int fe_reg_read(const performing &with, uint32_t reg, uint8_t *data);
 
 // Echoes reg and value, flushes the echo, then writes value's low byte.
-int fe_reg_write(uint32_t reg, uint32_t value);
+int fe_reg_write(const performing &with, uint32_t reg, uint32_t value);
 
 // Reads reg, then writes back its bits outside mask and value's inside it.
-int fe_reg_modify(uint32_t reg, uint32_t value, uint32_t mask);
+int fe_reg_modify(const performing &with, uint32_t reg, uint32_t value, uint32_t mask);
 
 #endif

@@ -30,7 +30,9 @@ struct operand {
     uint32_t fallback; // a range's last register is worked out by its check
 };
 
+struct performing;
 struct refusal;
+struct register_map;
 struct text_place;
 
 // What a step's file operand names.
@@ -78,14 +80,14 @@ struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
     // Checks made with a map, once the step's files are read, before the
     // card: what the map forbids. nullptr: none. Returns 0, or -1 having
     // said why on standard error, after named_at.
-    int (*map_check)(const step &s, const text_place &named_at);
+    int (*map_check)(const register_map &map, const step &s, const text_place &named_at);
     // Says on standard error what the step does that its words may not
     // have meant (a value wider than a byte), after sequence's place when
     // it stands in one. nullptr: nothing to say.
     void (*notes)(const step &s, const char *sequence);
     // Performs the step on the open channel; returns its exit status.
     // nullptr for -fe_reg_run, whose steps are performed in its place.
-    int (*perform)(const step &s);
+    int (*perform)(const step &s, const performing &with);
 };
 
 // The row of an operation.

@@ -423,14 +423,14 @@ int read_step(const char *const *words, int count, const register_map *map, step
     return at;
 }
 
-int read_step_files(step *s, const text_place &named_at)
+int read_step_files(step *s, const register_map *map, const text_place &named_at)
 {
     if (operation_of(s->op).file == file_use::set) {
         int read = load_register_set(s->file, &s->set, named_at);
         if (read != 0)
             return read;
     }
-    return refuse_by_map(*s, named_at);
+    return refuse_by_map(map, *s, named_at);
 }
 
 // One note of a step on standard error, after the sequence's place.

@@ -22,13 +22,13 @@ int read_step(const char *const *words, int count, const register_map *map, step
 // whose word indexes words.
 int refuse_options(const char *const *words, int count, const char *where, refusal *why);
 
-// Reads the set that a compare or a load step names, and refuses what the
-// map forbids of the step, before the card; named_at is the line of the
+// Reads the set that a compare or a load step names, and refuses what map
+// (nullptr for none) forbids of the step, before the card; named_at is the line of the
 // sequence that the step stands in, which goes before each message, or
 // none for the command line. Returns 0, or -1 having said on standard
 // error what was wrong, or set_is_standard_input (register_set.h), having
 // said nothing, for a step of a sequence whose set is standard input.
-int read_step_files(step *s, const text_place &named_at);
+int read_step_files(step *s, const register_map *map, const text_place &named_at);
 
 // Says on standard error what an accepted step does that its words may not
 // have meant: a write of a value wider than a byte writes only its low

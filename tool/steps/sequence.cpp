@@ -95,7 +95,7 @@ static int read_line_step(const char *const *words, int count, const char *file,
         names.emplace_back(s->file);
         s->file = names.back().c_str();
     }
-    int read = read_step_files(s, text_place{file, line, fd});
+    int read = read_step_files(s, map, text_place{file, line, fd});
     if (read > 0)
         return refuse_unreadable(file, line, words, read);
     return read;

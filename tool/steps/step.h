@@ -69,6 +69,4 @@ inline uint32_t step_count(const run &r)
     return static_cast<uint32_t>(r.steps.size());
 }
 
-extern run fe_reg_run;
-
 #endif
