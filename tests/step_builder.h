@@ -101,6 +101,24 @@ inline std::string step_differences(const step &got, const step &want)
     return out;
 }
 
+// What a reader is given to write into, so that a test sees whether it was
+// touched: every field 7, the file a text of its own.
+const char untouched_file[] = "untouched";
+const fe_reg_req untouched_request{7, 7, 7, 7, 7};
+const channel_id untouched_channel{7, 7};
+inline step untouched_step() noexcept
+{
+    return expect(operation::run)
+        .line(7)
+        .reg(7)
+        .last(7)
+        .value(7)
+        .mask(7)
+        .duration(7)
+        .interval(7)
+        .file(untouched_file);
+}
+
 // The same of what a command line sets of fe_reg_request, and its channel.
 inline std::string request_differences(const fe_reg_req &got, const channel_id &got_channel,
                                        const fe_reg_req &want, const channel_id &want_channel)

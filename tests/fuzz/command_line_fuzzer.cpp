@@ -175,19 +175,8 @@ struct words_read {
     options opts;
 };
 
-// Sentinels show whether the outputs were touched.
-const char sentinel[] = "untouched";
-const words_read untouched = {fe_reg_req{7, 7, 7, 7, 7}, channel_id{7, 7},
-                              expect(operation::run)
-                                  .line(7)
-                                  .reg(7)
-                                  .last(7)
-                                  .value(7)
-                                  .mask(7)
-                                  .duration(7)
-                                  .interval(7)
-                                  .file(sentinel),
-                              options{}};
+// Sentinels show whether the outputs were touched (step_builder.h).
+const words_read untouched = {untouched_request, untouched_channel, untouched_step(), options{}};
 
 // How two readings differ, "" when they do not.
 std::string differences(const words_read &got, const words_read &want)
@@ -506,7 +495,7 @@ void check_with_map(int argc, const char *const *argv)
     static command_read into;
     into.r.channel = channel_id{7, 7};
     step s{};
-    s.file = sentinel;
+    s.file = untouched_file;
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options o{};
     command c = read_command_words(argc, argv, &into, &o, &s, &why);

@@ -28,20 +28,6 @@ struct Outcome {
     int ignored; // the first argument the command ignores, argc for none
 };
 
-// Sentinels show whether the outputs were touched.
-const char sentinel_file[] = "untouched";
-const fe_reg_req untouched_request{7, 7, 7, 7, 7};
-const channel_id untouched_channel{7, 7};
-const step untouched_step = expect(operation::run)
-                                .line(7)
-                                .reg(7)
-                                .last(7)
-                                .value(7)
-                                .mask(7)
-                                .duration(7)
-                                .interval(7)
-                                .file(sentinel_file);
-
 // What a command line of a step other than a read or a write alone sets of
 // fe_reg_request; and the channel of most cases.
 const fe_reg_req no_request{0, 0, 0, 0, 0};
@@ -57,7 +43,7 @@ std::string differences(const Outcome &o, const fe_reg_req &request, const chann
 // How the outputs differ from the sentinels: "" when left untouched.
 std::string touched(const Outcome &o)
 {
-    return differences(o, untouched_request, untouched_channel, untouched_step);
+    return differences(o, untouched_request, untouched_channel, untouched_step());
 }
 
 // Reads a command line as a run reads it: the options, then the rest, with
@@ -65,7 +51,7 @@ std::string touched(const Outcome &o)
 Outcome classify(std::vector<const char *> args, const register_map *map = nullptr)
 {
     args.insert(args.begin(), "feregtool");
-    Outcome o{-1, untouched_request, untouched_channel, untouched_step, {-1, nullptr}, -1};
+    Outcome o{-1, untouched_request, untouched_channel, untouched_step(), {-1, nullptr}, -1};
     int argc = static_cast<int>(args.size());
     refusal why{refusal_kind::word, -1, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
     options opts{};
