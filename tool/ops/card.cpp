@@ -4,6 +4,7 @@
 #include "fe_reg.h"
 #include "output.h"
 #include "report.h"
+#include "say.h"
 #include "velkaro.h"
 
 enum class access : uint8_t { read, write };

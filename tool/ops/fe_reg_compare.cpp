@@ -4,6 +4,7 @@
 #include "progress.h"
 #include "register_set.h"
 #include "report.h"
+#include "say.h"
 
 int perform_compare(const step &s, const performing &with)
 {

@@ -1,6 +1,7 @@
 #include "card.h"
 #include "fe_reg.h"
 #include "report.h"
+#include "say.h"
 #include "sweep.h"
 
 int perform_dump(const step &s, const performing &with)

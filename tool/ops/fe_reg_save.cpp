@@ -3,6 +3,7 @@
 #include "map_rules.h"
 #include "progress.h"
 #include "report.h"
+#include "say.h"
 
 int perform_save(const step &s, const performing &with)
 {

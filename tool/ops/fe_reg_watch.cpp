@@ -3,6 +3,7 @@
 #include "fe_reg.h"
 #include "output.h"
 #include "report.h"
+#include "say.h"
 #include "sweep.h"
 
 // Reads the range again, and reports each register whose byte changed

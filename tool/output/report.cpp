@@ -1,15 +1,11 @@
 #include "report.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "fe_reg.h"
 #include "json.h"
-#include "output.h"
 #include "progress.h"
 #include "stream.h"
-#include "text_lines.h"
 
 // A terminal that can keep a table in place: one that understands the
 // cursor's moves (not TERM=dumb; on Windows, a console in its
@@ -36,63 +32,4 @@ std::unique_ptr<report_format> report_choose(int json, int watch, const register
 void report_step(uint32_t step)
 {
     json_set_step(step);
-}
-
-// Each line of standard error follows what standard output holds so far,
-// on a merged stream too.
-
-void say_read_failed(int32_t status)
-{
-    output_flush();
-    fprintf(stderr, "Error, velkaro_fe_reg_read failed %i\n", static_cast<int>(status));
-}
-
-void say_write_failed(int32_t status)
-{
-    output_flush();
-    fprintf(stderr, "Error, velkaro_fe_reg_write failed %i\n", static_cast<int>(status));
-}
-
-void say_verify_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask)
-{
-    output_flush();
-    // Only the bits that mask sets are compared, and only those are shown
-    // as expected.
-    fprintf(stderr, "Error, verify Reg=0x%04X Data=%02X Expected=%02X Mask=%02X\n",
-            static_cast<unsigned>(reg), static_cast<unsigned>(data), value & mask & 0xFFU,
-            mask & 0xFFU);
-}
-
-void say_wait_failed(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms)
-{
-    output_flush();
-    fprintf(stderr, "Error, wait Reg=0x%04X Data=%02X Expected=%02X Mask=%02X after %lu ms\n",
-            static_cast<unsigned>(reg), static_cast<unsigned>(data), value & mask & 0xFFU,
-            mask & 0xFFU, static_cast<unsigned long>(waited_ms));
-}
-
-// After the line that scripts have always seen, which channel, and what
-// the library answered.
-void say_open_failed(int32_t span, int32_t chan, int32_t fd)
-{
-    output_flush();
-    fprintf(stderr, FEREGTOOL_NAME ": span %ld channel %ld could not be opened (%ld)\n",
-            static_cast<long>(span), static_cast<long>(chan), static_cast<long>(fd));
-}
-
-void say_stopped(const char *sequence, uint32_t line, uint32_t done, uint32_t steps)
-{
-    output_flush();
-    fputs("Error, run stopped at ", stderr);
-    text_print_path(sequence);
-    fprintf(stderr, ":%lu, %lu of %lu steps done\n", static_cast<unsigned long>(line),
-            static_cast<unsigned long>(done), static_cast<unsigned long>(steps));
-}
-
-void say_interrupted(const char *keyword, uint32_t reg, uint32_t done, uint32_t registers)
-{
-    output_flush();
-    fprintf(stderr, "Error, %s interrupted before Reg=0x%04X, %lu of %lu registers done\n", keyword,
-            static_cast<unsigned>(reg), static_cast<unsigned long>(done),
-            static_cast<unsigned long>(registers));
 }

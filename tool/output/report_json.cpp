@@ -12,6 +12,7 @@
 #include "output.h"
 #include "register_set.h"
 #include "report.h"
+#include "say.h"
 #include "sweep_table.h"
 
 // JSON Lines. What they say of registers by name comes from the run's map;
@@ -262,7 +263,7 @@ void json_format::watched(uint32_t registers, uint32_t sweeps, uint32_t changes)
 void json_format::stopped(uint32_t line, uint32_t done, uint32_t steps) const
 {
     // The run's own object: it belongs to no step.
-    report_step(0);
+    json_set_step(0);
     json_begin("stopped");
     json_integer("line", line);
     json_integer("done", done);
@@ -335,7 +336,7 @@ void json_format::plan(const run &r) const
     for (uint32_t i = 0; i < step_count(r); i++) {
         const step &s = r.steps[i];
         const operation_row &row = operation_of(s.op);
-        report_step(i + 1);
+        json_set_step(i + 1);
         json_begin("plan");
         json_string("operation", row.keyword);
         int named = 0;
@@ -353,7 +354,7 @@ void json_format::plan(const run &r) const
             json_integer("line", s.line);
         json_end();
     }
-    report_step(0);
+    json_set_step(0);
 }
 
 void json_format::decoded(const register_set &set) const

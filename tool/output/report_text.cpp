@@ -12,6 +12,7 @@
 #include "register_set.h"
 #include "report.h"
 #include "report_live.h"
+#include "say.h"
 #include "sweep_table.h"
 #include "text_lines.h"
 
