@@ -349,6 +349,57 @@ def blocked_on_a_full_pipe(runner, work):
     return problems
 
 
+def json_writes_on_a_full_pipe(runner, work):
+    """With --json a write's object follows the write: a load whose reader
+    takes nothing waits, before its next write, for room in the pipe, so
+    that SIGTERM there leaves no write without its object."""
+    import subprocess
+    import threading
+    trace, env, _ = setup(runner, work)
+    write_files(work, {"big.set": b"".join(b"%X %X\n" % (r, r & 0xFF) for r in range(0x4000))})
+    reader, writer = os.pipe()
+    proc = subprocess.Popen(runner.command + ["--json", "1", "3", "-fe_reg_load", "big.set"], cwd=work,
+                            env=env, stdout=writer, stderr=subprocess.PIPE)
+    os.close(writer)
+    problems = []
+    before = -1
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        now = len(accesses(trace_lines(trace)))
+        if now == before and now > 0:
+            break
+        before = now
+        time.sleep(0.5)
+    proc.send_signal(signal.SIGTERM)
+    # What the pipe holds is read now, as its reader would have.
+    got = []
+    drain = threading.Thread(target=lambda: got.append(os.read(reader, 1 << 24) or b""))
+    drain.start()
+    try:
+        err = proc.communicate(timeout=30)[1]
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        err = proc.communicate()[1]
+        problems.append("still blocked 30 s after SIGTERM")
+    drain.join()
+    while True:
+        more = os.read(reader, 1 << 20)
+        if not more:
+            break
+        got.append(more)
+    os.close(reader)
+    out = b"".join(got)
+    objects = out.count(b'"type":"write"')
+    writes = sum(1 for line in trace_lines(trace) if line.startswith("fe_reg_write"))
+    if writes == 0 or objects != writes:
+        problems.append(f"{writes} writes made, {objects} write objects printed")
+    if not out.endswith(b"}\n"):
+        problems.append(f"output cut in an object: {out[-60:]!r}")
+    if proc.returncode != 1 or runner.as_written(err) != lost("Interrupted system call"):
+        problems.append(f"status {proc.returncode}, {err!r}")
+    return problems
+
+
 def wait_interrupted_before_its_read(runner, work):
     """A wait interrupted while the channel opens (made slow with strace)
     has no read to show: it says where it stopped, status 3."""
@@ -437,6 +488,8 @@ DOOR_CASES = [
     Case("a signal ignored when the run began stays ignored", [], check=ignored_signal_stays_ignored,
          needs=("posix",)),
     Case("SIGTERM ends a run blocked on a full pipe", [], check=blocked_on_a_full_pipe, needs=("posix",)),
+    Case("a JSON write waits for room for its object, and SIGTERM there makes none",
+         [], check=json_writes_on_a_full_pipe, needs=("posix",)),
     Case("a wait interrupted before its first read says so", [], check=wait_interrupted_before_its_read,
          needs=("posix", "strace")),
     Case("a watch cut in its first sweep says a read that failed", [],

@@ -127,6 +127,13 @@ int output_unwritable()
     return first_error != 0;
 }
 
+int output_wait_room()
+{
+    if (first_error == 0)
+        first_error = stream_wait_room();
+    return first_error != 0;
+}
+
 int output_finish(int status)
 {
     int error = output_flush();

@@ -45,6 +45,11 @@ int output_unread();
 // line is printed only after it, with the write's status (JSON).
 int output_unwritable();
 
+// Waits until standard output would take a line at once (a full pipe
+// drained); returns 1, the output lost, when the wait ends otherwise: the
+// reader gone, or an interruption, which ends a run blocked there.
+int output_wait_room();
+
 // Flushes standard output for the last time; if anything on it was lost,
 // says so on standard error. Returns the exit status to end with: status,
 // or 1 where output was lost, unless status is 2 (refused).

@@ -123,10 +123,11 @@ void json_format::read_failed(uint32_t reg, int32_t status) const
 
 // The write's object follows the write, whose status it holds: what is
 // printed so far goes out first, and a write is made only while someone
-// reads it.
+// reads it, and once the output has room for its object (a full pipe is
+// waited on first), so that no write is left without it.
 int json_format::writing(uint32_t /*reg*/, uint32_t /*value*/) const
 {
-    return output_flush() != 0 || output_unwritable() ? -1 : 0;
+    return output_flush() != 0 || output_unwritable() || output_wait_room() ? -1 : 0;
 }
 
 void json_format::written(uint32_t reg, uint32_t value, int32_t status) const

@@ -33,6 +33,12 @@ void stream_keep_running();
 // writing to it. Returns the error number that a write would meet, or 0.
 int stream_reader_gone();
 
+// Waits until standard output would take a line at once: a pipe with room
+// in it (on Windows, where a pipe cannot be asked so, it does not wait).
+// Returns 0, or the error number of what ends the wait: the reader gone,
+// the stream closed, or an interruption (EINTR).
+int stream_wait_room();
+
 // Whether a write to standard output would fail at once, asked with a
 // write of no bytes where the system answers one as it would a real write
 // (a stream closed, a full device). Returns that error number, or 0.

@@ -83,6 +83,16 @@ int stream_reader_gone()
     return (out.revents & (POLLERR | POLLHUP)) != 0 ? EPIPE : 0;
 }
 
+int stream_wait_room()
+{
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (poll(&out, 1, -1) < 0)
+        return errno == EINTR ? EINTR : 0;
+    if ((out.revents & POLLNVAL) != 0)
+        return EBADF;
+    return (out.revents & (POLLERR | POLLHUP)) != 0 ? EPIPE : 0;
+}
+
 int stream_probe()
 {
     // A device answers a write of no bytes as it answers any (/dev/full:

@@ -92,6 +92,13 @@ int stream_reader_gone()
     return pipe.NamedPipeState == closing || pipe.NamedPipeState == disconnected ? EINVAL : 0;
 }
 
+int stream_wait_room()
+{
+    // An anonymous pipe tells no room to its writer: the write that follows
+    // waits as any write does.
+    return 0;
+}
+
 int stream_probe()
 {
     int gone = stream_reader_gone();
