@@ -400,6 +400,41 @@ def json_writes_on_a_full_pipe(runner, work):
     return problems
 
 
+def long_interval_reader_gone(args):
+    def check(runner, work):
+        """A wait or a watch with a long interval between its reads ends
+        soon after its output's reader has gone, not at its next read: the
+        channel is not held open for nobody."""
+        import subprocess
+        trace, env, _ = setup(runner, work)
+        reader, writer = os.pipe()
+        start = time.monotonic()
+        proc = subprocess.Popen(runner.command + args, cwd=work, env=env, stdout=writer,
+                                stderr=subprocess.PIPE)
+        os.close(writer)
+        problems = []
+        wait_for_accesses(trace, 1)
+        time.sleep(1)
+        os.close(reader)
+        try:
+            err = proc.communicate(timeout=60)[1]
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            err = proc.communicate()[1]
+        took = time.monotonic() - start
+        # The interval is 30 s: ended within a third of it is ended at once,
+        # however slow the machine.
+        if took > 10:
+            problems.append(f"ended {took:.1f} s after it began")
+        if proc.returncode != 1 or runner.as_written(err) != lost("Broken pipe"):
+            problems.append(f"status {proc.returncode}, {err!r}")
+        lines = trace_lines(trace)
+        if not lines or lines[-1] != closed(1, 3):
+            problems.append(f"the channel was not closed last: {lines[-2:]}")
+        return problems
+    return check
+
+
 def wait_interrupted_before_its_read(runner, work):
     """A wait interrupted while the channel opens (made slow with strace)
     has no read to show: it says where it stopped, status 3."""
@@ -490,6 +525,12 @@ DOOR_CASES = [
     Case("SIGTERM ends a run blocked on a full pipe", [], check=blocked_on_a_full_pipe, needs=("posix",)),
     Case("a JSON write waits for room for its object, and SIGTERM there makes none",
          [], check=json_writes_on_a_full_pipe, needs=("posix",)),
+    Case("a wait with a long interval ends when its reader has gone", [],
+         check=long_interval_reader_gone(["1", "3", "-fe_reg_wait", "200", "1", "1", "60s", "30s"]),
+         needs=("posix",)),
+    Case("a watch with a long interval ends when its reader has gone", [],
+         check=long_interval_reader_gone(["1", "3", "-fe_reg_watch", "20", "21", "60s", "30s"]),
+         needs=("posix",)),
     Case("a wait interrupted before its first read says so", [], check=wait_interrupted_before_its_read,
          needs=("posix", "strace")),
     Case("a watch cut in its first sweep says a read that failed", [],

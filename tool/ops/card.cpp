@@ -73,6 +73,17 @@ int card_shut(int door, int32_t first_failure)
     return exit_failed;
 }
 
+void card_pause(uint32_t ms)
+{
+    const uint64_t end = clock_ms() + ms;
+    for (;;) {
+        uint64_t now = clock_ms();
+        if (now >= end || interrupted() || output_unread())
+            return;
+        sleep_ms(static_cast<uint32_t>(end - now < 100 ? end - now : 100));
+    }
+}
+
 int card_cut()
 {
     return cut;

@@ -26,6 +26,12 @@ int card_write(const report_format &report, uint32_t reg, uint32_t value, int32_
 // it would have at the step's end.
 int card_shut(int door, int32_t first_failure);
 
+// Pauses ms between two accesses (a wait's, a watch's), in pieces of at
+// most 100 ms, and ends at once when the run is interrupted or its
+// output's reader has gone: a long interval keeps no channel open for
+// nobody.
+void card_pause(uint32_t ms);
+
 // Whether an interruption has kept the door shut, and before which
 // register: the step under way was cut there.
 int card_cut();

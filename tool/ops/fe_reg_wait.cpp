@@ -52,6 +52,7 @@ int perform_wait(const step &s, const performing &with)
             with.report.read(reg, data);
             output_flush();
         }
-        sleep_ms(static_cast<uint32_t>(timeout - waited < interval ? timeout - waited : interval));
+        card_pause(
+            static_cast<uint32_t>(timeout - waited < interval ? timeout - waited : interval));
     }
 }

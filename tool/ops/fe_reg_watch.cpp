@@ -71,7 +71,7 @@ int perform_watch(const step &s, const performing &with)
         uint64_t pause = interval;
         if (duration != 0 && duration - now < pause)
             pause = duration - now;
-        sleep_ms(static_cast<uint32_t>(pause));
+        card_pause(static_cast<uint32_t>(pause));
         if (interrupted() || output_unread())
             break;
         door = sweep_again(with, &seen, start, &changes, &failure);
