@@ -250,16 +250,30 @@ C1_CASES = [
 ]
 
 # Storage grows with what is read: when the system gives no more, the run
-# ends in one line, status 1, before the card. A map is given room for its
-# size at once; a sparse file of 1 GiB asks for it under a limit of 256 MiB.
+# ends in one line, status 1, before the card. Each step of a sequence
+# keeps its own set: a hundred compares of a set of 65,536 lines ask for
+# some 80 MB, under a limit of 64 MiB.
+def big_set_compared(work):
+    with open(os.path.join(work, "big.set"), "wb") as f:
+        f.write(b"".join(b"%X 0\n" % r for r in range(0x10000)))
+    with open(os.path.join(work, "run.seq"), "wb") as f:
+        f.write(b"-fe_reg_compare big.set\n" * 100)
+
+
+# A map's storage is not sized by its file alone: a sparse file of 1 GiB
+# whose first line holds a NUL byte is refused at that line, having taken
+# no more than a map can hold.
 def sparse_map(work):
     with open(os.path.join(work, "huge.map"), "wb") as f:
         f.truncate(1 << 30)
 
 
 MEMORY_CASES = [
-    Case("a map larger than the memory the run may have", ["--map", "huge.map", "1", "3", "-fe_reg_read", "1f"],
-         prepare=sparse_map, memory=256 << 20, err=b"feregtool: out of memory\n", status=1, trace=[]),
+    Case("a sequence whose sets need more memory than the run may have", ["1", "3", "-fe_reg_run", "run.seq"],
+         prepare=big_set_compared, memory=64 << 20, err=b"feregtool: out of memory\n", status=1, trace=[]),
+    Case("a sparse map of 1 GiB, refused at its first line", ["--map", "huge.map", "1", "3", "-fe_reg_read", "1f"],
+         prepare=sparse_map, memory=256 << 20, err=b"feregtool: huge.map:1: the line holds a NUL byte\n", status=2,
+         trace=[]),
 ]
 
 GROUPS = {"files": STANDARD_INPUT_CASES + NAMED_SET_CASES + FIELD_CASES + C1_CASES + MEMORY_CASES}

@@ -41,6 +41,11 @@ struct map_reading {
     uint8_t field_mask[map_fields_max];
 };
 
+// The most text a map keeps: every name of the largest map, each with its
+// NUL, and each value's record two bytes more.
+const size_t map_text_max = (size_t{map_registers_max} + map_all_fields_max) * (map_name_max + 1) +
+                            size_t{map_values_max} * (map_name_max + 3);
+
 // Makes room in the map's text for what a line of length bytes keeps, which
 // is never more than the line: a name and its NUL take no more than its
 // word, and a value's record (the value, the name's length, the name and a
@@ -415,13 +420,15 @@ int read_register_map(FILE *in, int fd, register_map *map, text_error *error)
     // line is a CR or an LF, where its words end.
     text_reader reader;
     text_start(&reader, in, fd);
-    // A map's text is never longer than its file: room for it at once,
-    // where the file's size is known, and for its registers and fields as
-    // the shortest lines would give them.
+    // A map's text is never longer than its file, nor than the names of
+    // the largest map: room for it at once, where the file's size is
+    // known, and for its registers and fields as the shortest lines would
+    // give them. (A file of a gigabyte whose first line is wrong is refused
+    // at once, having taken no more.)
     long long size = fd >= 0 ? text_size(fd) : -1;
     if (size > 0) {
         auto bytes = static_cast<size_t>(size);
-        map->text.resize(bytes + 1);
+        map->text.resize(std::min(bytes, map_text_max) + 1);
         map->registers.reserve(std::min<size_t>(bytes / 8 + 1, map_registers_max));
         map->fields.reserve(
             std::min<size_t>(bytes / 8 + 1, size_t{map_registers_max} * map_fields_max));
