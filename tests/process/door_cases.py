@@ -11,7 +11,7 @@ import signal
 import time
 
 import json_check
-from cases import Case, closed, lost, opened, trace_lines
+from cases import Case, closed, lost, opened, read_line, trace_lines
 from time_cases import setup
 
 def slow(runner):
@@ -435,6 +435,27 @@ def long_interval_reader_gone(args):
     return check
 
 
+def json_writes_under_a_file_size_limit(runner, work):
+    """Under a file-size limit, a JSON write is made only while the output
+    has room for its object: every write made has its object whole, and
+    the run stops, its output lost, before the first that would not fit."""
+    problems = []
+    write_files(work, {"l.set": b"".join(b"%X %X\n" % (r, r) for r in range(200))})
+    # The channel's file is made first, with no limit: the card's own file
+    # would not grow under it.
+    runner.run(["1", "3", "-fe_reg_write", "0", "0"], runner.env(os.path.join(work, "state"), None, {}))
+    trace = os.path.join(work, "trace")
+    env = runner.env(os.path.join(work, "state"), trace, {})
+    out, err, status = runner.run(["--json", "1", "3", "-fe_reg_load", "l.set"], env, cwd=work, fsize=4096)
+    writes = sum(1 for line in trace_lines(trace) if line.startswith("fe_reg_write"))
+    objects = out.count(b'"type":"write"')
+    if writes == 0 or writes != objects or not out.endswith(b"}\n"):
+        problems.append(f"{writes} writes made, {objects} objects, output ends {out[-40:]!r}")
+    if status != 1 or err != lost("File too large"):
+        problems.append(f"status {status}, {err!r}")
+    return problems
+
+
 def wait_interrupted_before_its_read(runner, work):
     """A wait interrupted while the channel opens (made slow with strace)
     has no read to show: it says where it stopped, status 3."""
@@ -525,6 +546,12 @@ DOOR_CASES = [
     Case("SIGTERM ends a run blocked on a full pipe", [], check=blocked_on_a_full_pipe, needs=("posix",)),
     Case("a JSON write waits for room for its object, and SIGTERM there makes none",
          [], check=json_writes_on_a_full_pipe, needs=("posix",)),
+    Case("a JSON write is made only with room for its object under the file-size limit", [],
+         check=json_writes_under_a_file_size_limit, needs=("posix",)),
+    Case("a JSON write alone, with no room for its object, is not made", ["--json", "1", "3", "-fe_reg_write", "8", "a5"],
+         fsize=600, before=[["1", "3", "-fe_reg_write", "8", "0"]], err=lost("File too large"), status=1,
+         trace=[opened(1, 3), closed(1, 3)], needs=("posix",),
+         after=[(["1", "3", "-fe_reg_read", "8"], read_line(8, 0))]),
     Case("a wait with a long interval ends when its reader has gone", [],
          check=long_interval_reader_gone(["1", "3", "-fe_reg_wait", "200", "1", "1", "60s", "30s"]),
          needs=("posix",)),

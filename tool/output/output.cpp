@@ -127,6 +127,13 @@ int output_unwritable()
     return first_error != 0;
 }
 
+int output_room_for(size_t bytes)
+{
+    if (first_error == 0 && stream_room() < bytes)
+        first_error = EFBIG;
+    return first_error != 0;
+}
+
 int output_wait_room()
 {
     if (first_error == 0)

@@ -3,6 +3,8 @@
 #ifndef OUTPUT_H
 #define OUTPUT_H
 
+#include <cstddef>
+
 // Buffers standard output, and keeps the process alive when
 // a pipe's reader leaves or a file-size limit is reached, so that a lost
 // line is an error to report rather than a signal that could stop the run
@@ -44,6 +46,11 @@ int output_unread();
 // at once (a stream closed, a full device): asked before a write whose
 // line is printed only after it, with the write's status (JSON).
 int output_unwritable();
+
+// Whether standard output, a file under a file-size limit, lacks room for
+// bytes more: then its output is lost (EFBIG) before anything of them is
+// written, and 1 is returned.
+int output_room_for(size_t bytes);
 
 // Waits until standard output would take a line at once (a full pipe
 // drained); returns 1, the output lost, when the wait ends otherwise: the

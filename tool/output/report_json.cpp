@@ -121,13 +121,21 @@ void json_format::read_failed(uint32_t reg, int32_t status) const
     say_read_failed(status);
 }
 
+// The longest object of a write: its numbers, its register's name and its
+// fields as the map names them.
+const size_t json_line_max = 1024;
+
 // The write's object follows the write, whose status it holds: what is
 // printed so far goes out first, and a write is made only while someone
 // reads it, and once the output has room for its object (a full pipe is
-// waited on first), so that no write is left without it.
+// waited on first; a file under its size limit must have that room), so
+// that no write is left without it.
 int json_format::writing(uint32_t /*reg*/, uint32_t /*value*/) const
 {
-    return output_flush() != 0 || output_unwritable() || output_wait_room() ? -1 : 0;
+    return output_flush() != 0 || output_unwritable() || output_room_for(json_line_max) ||
+                   output_wait_room()
+               ? -1
+               : 0;
 }
 
 void json_format::written(uint32_t reg, uint32_t value, int32_t status) const

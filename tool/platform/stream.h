@@ -33,6 +33,11 @@ void stream_keep_running();
 // writing to it. Returns the error number that a write would meet, or 0.
 int stream_reader_gone();
 
+// How many bytes standard output can still take before the file-size limit
+// (ulimit -f), for a regular file under one; SIZE_MAX otherwise (and on
+// Windows, which has no such limit).
+size_t stream_room();
+
 // Waits until standard output would take a line at once: a pipe with room
 // in it (on Windows, where a pipe cannot be asked so, it does not wait).
 // Returns 0, or the error number of what ends the wait: the reader gone,

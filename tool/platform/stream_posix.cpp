@@ -1,8 +1,12 @@
 // The standard streams on POSIX systems.
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "stream.h"
@@ -81,6 +85,24 @@ int stream_reader_gone()
     if ((out.revents & POLLNVAL) != 0)
         return EBADF;
     return (out.revents & (POLLERR | POLLHUP)) != 0 ? EPIPE : 0;
+}
+
+size_t stream_room()
+{
+    rlimit limit{};
+    struct stat file {
+    };
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        fstat(STDOUT_FILENO, &file) != 0 || !S_ISREG(file.st_mode))
+        return SIZE_MAX;
+    // Appended output goes at the file's end, other output where it stands.
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    off_t at =
+        (flags >= 0 && (flags & O_APPEND) != 0) ? file.st_size : lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (at < 0)
+        return SIZE_MAX;
+    auto end = static_cast<uint64_t>(at);
+    return end >= limit.rlim_cur ? 0 : static_cast<size_t>(limit.rlim_cur - end);
 }
 
 int stream_wait_room()

@@ -92,6 +92,11 @@ int stream_reader_gone()
     return pipe.NamedPipeState == closing || pipe.NamedPipeState == disconnected ? EINVAL : 0;
 }
 
+size_t stream_room()
+{
+    return SIZE_MAX;
+}
+
 int stream_wait_room()
 {
     // An anonymous pipe tells no room to its writer: the write that follows
