@@ -102,7 +102,11 @@ size_t stream_room()
     if (at < 0)
         return SIZE_MAX;
     auto end = static_cast<uint64_t>(at);
-    return end >= limit.rlim_cur ? 0 : static_cast<size_t>(limit.rlim_cur - end);
+    if (end >= limit.rlim_cur)
+        return 0;
+    // A room past what a size holds (32 bits) is room enough.
+    uint64_t room = limit.rlim_cur - end;
+    return room > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(room);
 }
 
 int stream_wait_room()
