@@ -100,6 +100,14 @@ def a_terminal_as_a_set(runner, work):
 # Standard input, by any name, is the sequence's own or another
 # program's: no step of a sequence reads it.
 STANDARD_INPUT_CASES = [
+    # Standard input closed at the start stays closed, though the map was
+    # given its descriptor: - is not the map read again.
+    Case("- with standard input closed and a map, as a set", MAP + ["1", "3", "-fe_reg_load", "-"],
+         files={"fe.map": FE_MAP}, stdin_from="closed", err=b"feregtool: -: Bad file descriptor\n", status=2,
+         trace=[], needs=("posix",)),
+    Case("- with standard input closed and a map, as a sequence", MAP + ["1", "3", "-fe_reg_run", "-"],
+         files={"fe.map": FE_MAP}, stdin_from="closed", err=b"feregtool: -: Bad file descriptor\n", status=2,
+         trace=[], needs=("posix",)),
     not_read("/dev/stdin, standard input a file", b"-fe_reg_write 21 1\n-fe_reg_load /dev/stdin\n",
              STANDARD_INPUT.format("/dev/stdin"), 2, stdin=b"20 5a\n", needs=("posix",)),
     not_read("/proc/self/fd/0, standard input a pipe", b"-fe_reg_compare /proc/self/fd/0\n",

@@ -14,19 +14,24 @@
 // its descriptor opened one of the run's own files.
 static int no_standard_input;
 
+static int failed(int number, text_error *error)
+{
+    error->line = 0;
+    error->error = number;
+    error->why[0] = '\0';
+    return -1;
+}
+
 int text_open(const char *path, text_error *error)
 {
+    // Standard input closed at the start is no input, even once one of the
+    // run's own files (a map) has been given its descriptor.
     if (strcmp(path, "-") == 0)
-        return STDIN_FILENO;
+        return no_standard_input ? failed(EBADF, error) : STDIN_FILENO;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd == STDIN_FILENO)
         no_standard_input = 1;
-    if (fd < 0) {
-        error->line = 0;
-        error->error = errno;
-        error->why[0] = '\0';
-    }
-    return fd;
+    return fd < 0 ? failed(errno, error) : fd;
 }
 
 int same_open_file(int a, int b)
@@ -64,7 +69,7 @@ int text_is_terminal(int fd)
 
 void text_close(int fd)
 {
-    if (fd != STDIN_FILENO)
+    if (fd != STDIN_FILENO || no_standard_input)
         close(fd);
 }
 

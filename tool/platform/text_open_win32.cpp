@@ -49,9 +49,19 @@ static int is_device_name(const char *path)
            ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
 }
 
+// Standard input was closed when the run began: the open that was given
+// its descriptor opened one of the run's own files.
+static int no_standard_input;
+
 int text_open(const char *path, text_error *error)
 {
     if (strcmp(path, "-") == 0) {
+        if (no_standard_input) {
+            error->line = 0;
+            error->error = EBADF;
+            error->why[0] = '\0';
+            return -1;
+        }
         // Line ends are read as they are, CRLF or LF, from a pipe too.
         _setmode(0, _O_BINARY);
         return 0;
@@ -68,6 +78,8 @@ int text_open(const char *path, text_error *error)
         return -1;
     }
     int fd = _wopen(wide, _O_RDONLY | _O_BINARY);
+    if (fd == 0)
+        no_standard_input = 1;
     if (fd < 0) {
         error->line = 0;
         error->error = errno;
@@ -124,7 +136,7 @@ int text_is_terminal(int fd)
 
 void text_close(int fd)
 {
-    if (fd != 0)
+    if (fd != 0 || no_standard_input)
         _close(fd);
 }
 
