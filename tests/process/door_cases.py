@@ -314,6 +314,31 @@ def ignored_signal_stays_ignored(runner, work):
     return problems
 
 
+def wait_until_blocked(trace):
+    """Waits until a run whose pipe is full is blocked on it: its trace has
+    stopped growing (at most a minute)."""
+    before = -1
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        now = len(accesses(trace_lines(trace)))
+        if now == before and now > 0:
+            return
+        before = now
+        time.sleep(0.5)
+
+
+def end_after_signal(proc, problems):
+    """The standard error of a run signalled to end, which must end within
+    30 s (else it is killed, and that is a problem)."""
+    import subprocess
+    try:
+        return proc.communicate(timeout=30)[1]
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        problems.append("still blocked 30 s after SIGTERM")
+        return proc.communicate()[1]
+
+
 def blocked_on_a_full_pipe(runner, work):
     """A save whose reader takes nothing blocks on its output; SIGTERM ends
     it there (as timeout(1) would), its output lost and said so, with no
@@ -325,23 +350,10 @@ def blocked_on_a_full_pipe(runner, work):
                             stdout=writer, stderr=subprocess.PIPE)
     os.close(writer)
     problems = []
-    # Blocked once the pipe is full and the trace stops growing.
-    before = -1
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        now = len(accesses(trace_lines(trace)))
-        if now == before and now > 0:
-            break
-        before = now
-        time.sleep(0.5)
+    wait_until_blocked(trace)
     proc.send_signal(signal.SIGTERM)
     at_signal = len(accesses(trace_lines(trace)))
-    try:
-        err = proc.communicate(timeout=30)[1]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        err = proc.communicate()[1]
-        problems.append("still blocked 30 s after SIGTERM")
+    err = end_after_signal(proc, problems)
     os.close(reader)
     if proc.returncode != 1 or runner.as_written(err) != lost("Interrupted system call"):
         problems.append(f"status {proc.returncode}, {err!r}")
@@ -362,25 +374,13 @@ def json_writes_on_a_full_pipe(runner, work):
                             env=env, stdout=writer, stderr=subprocess.PIPE)
     os.close(writer)
     problems = []
-    before = -1
-    deadline = time.monotonic() + 60
-    while time.monotonic() < deadline:
-        now = len(accesses(trace_lines(trace)))
-        if now == before and now > 0:
-            break
-        before = now
-        time.sleep(0.5)
+    wait_until_blocked(trace)
     proc.send_signal(signal.SIGTERM)
     # What the pipe holds is read now, as its reader would have.
     got = []
     drain = threading.Thread(target=lambda: got.append(os.read(reader, 1 << 24) or b""))
     drain.start()
-    try:
-        err = proc.communicate(timeout=30)[1]
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        err = proc.communicate()[1]
-        problems.append("still blocked 30 s after SIGTERM")
+    err = end_after_signal(proc, problems)
     drain.join()
     while True:
         more = os.read(reader, 1 << 20)
