@@ -320,8 +320,8 @@ class PlanRoundTrip : public ::testing::Test
         std::string lines;
         for (size_t i = 0; i < operation_count; i++) {
             const operation_row &row = operation_of(static_cast<operation>(i));
-            if (row.file == file_use::sequence)
-                continue; // never a step of a sequence
+            if (row.file == file_use::sequence || row.across_channels != nullptr)
+                continue; // never a step of a sequence: a sequence, a diff across channels
             for (const variant &v : variants_of(row, f)) {
                 lines += joined(v.words) + "\n";
                 step want = v.want;

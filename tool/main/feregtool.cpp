@@ -1,4 +1,4 @@
-// feregtool: read or write front-end registers of one channel of the card.
+// feregtool: read or write front-end registers of channels of the card.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +6,7 @@
 #include <new>
 
 #include "arguments.h"
+#include "channels.h"
 #include "clock.h"
 #include "command_line.h"
 #include "fe_reg.h"
@@ -85,22 +86,12 @@ int main(int argc, char *argv[])
 
     // A dry run prints what the card would be asked, and asks nothing.
     if (r.dry_run) {
-        report->plan(r);
+        plan_channels(r, *report);
         return output_finish(exit_done);
     }
 
     // From here on an interruption ends no run: the card's door stays shut
     // to it, and the channel is closed all the same.
     catch_interrupt();
-    chan_fd = __velkaro_open_api_span_chan(r.channel.span, r.channel.chan);
-    if (chan_fd < 0) {
-        report->open_failed(r.channel.span, r.channel.chan, chan_fd);
-        return output_finish(exit_failed);
-    }
-
-    performing with{r, got.given, *report};
-    fe_reg_hand_over(with);
-    int status = fe_reg_access();
-    velkaro_close(&chan_fd);
-    return output_finish(status);
+    return output_finish(run_channels(r, got.given, *report));
 }

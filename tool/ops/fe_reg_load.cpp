@@ -7,6 +7,7 @@
 #include "progress.h"
 #include "register_set.h"
 #include "report.h"
+#include "say.h"
 #include "text_lines.h"
 
 // A line with a mask changes only its bits, as a modify does; a set
@@ -42,7 +43,7 @@ int perform_load(const step &s, const performing &with)
         // Output that was lost has stopped the load: nobody would see
         // where. An interruption is said by the run, which it stops.
         if (status == exit_failed && !output_lost()) {
-            output_flush();
+            say_begins();
             fputs("Error, load stopped at ", stderr);
             text_print_path(s.file);
             fprintf(stderr, ":%lu, %lu of %lu registers written\n",

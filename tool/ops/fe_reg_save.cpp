@@ -9,7 +9,7 @@ int perform_save(const step &s, const performing &with)
 {
     const uint32_t first = s.reg;
     const uint32_t last = s.last;
-    with.report.save_start(first, last);
+    with.report.save_start(with.channel, first, last);
     int32_t first_failure = 0;
     // 64 bits, so that the loop ends after register 0xFFFFFFFF.
     for (uint64_t reg = first; reg <= last; reg++) {

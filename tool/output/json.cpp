@@ -2,8 +2,11 @@
 
 #include "escape.h"
 #include "output.h"
+#include "step.h"
 
 static uint32_t current_step;
+static channel_id current_channel;
+static int has_channel;
 // Whether the object being written (0) or the one within it (1) has a
 // member yet: the next member follows a comma.
 static int has_member[2];
@@ -22,11 +25,21 @@ static void member(const char *key)
     output("\"%s\":", key);
 }
 
+void json_set_channel(const channel_id *at)
+{
+    has_channel = at != nullptr;
+    if (at != nullptr)
+        current_channel = *at;
+}
+
 void json_begin(const char *type)
 {
     depth = 0;
     has_member[0] = 1;
     output("{\"type\":\"%s\"", type);
+    if (has_channel)
+        output(",\"span\":%ld,\"chan\":%ld", static_cast<long>(current_channel.span),
+               static_cast<long>(current_channel.chan));
     if (current_step != 0)
         output(",\"step\":%lu", static_cast<unsigned long>(current_step));
 }

@@ -27,4 +27,9 @@ void json_close();
 // command line of one step, whose objects have no "step".
 void json_set_step(uint32_t step);
 
+// The channel that the objects are of, in a run over several channels
+// (their "span" and "chan" follow "type"); nullptr for none.
+struct channel_id;
+void json_set_channel(const channel_id *at);
+
 #endif

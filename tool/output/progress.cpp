@@ -14,6 +14,9 @@ static uint32_t registers_done;
 static uint64_t started;
 static uint64_t shown_at;
 static int shown; // the length of what is on the terminal, 0 for nothing
+static uint32_t channel_at;
+static uint32_t channels; // 0: a run on one channel
+static uint64_t channels_started;
 
 void progress_allow(int allow)
 {
@@ -35,8 +38,8 @@ void progress_clear()
 {
     if (shown == 0)
         return;
-    // CR, as many blanks as were shown (at most 62), CR.
-    char blank[64];
+    // CR, as many blanks as were shown (at most 98), CR.
+    char blank[100];
     size_t n = 0;
     blank[n++] = '\r';
     while (n <= static_cast<size_t>(shown) && n < sizeof blank - 1)
@@ -48,10 +51,11 @@ void progress_clear()
 
 static void show()
 {
-    if (!working || !allowed || (steps == 0 && registers == 0))
+    if (!allowed || (channels == 0 && (!working || (steps == 0 && registers == 0))))
         return;
     uint64_t now = clock_ms();
-    if (now - started < 1000 || (shown_at != 0 && now - shown_at < 100))
+    uint64_t since = channels != 0 ? channels_started : started;
+    if (now - since < 1000 || (shown_at != 0 && now - shown_at < 100))
         return;
     // Asked only once there is something to show.
     if (!stream_is_terminal(2)) {
@@ -59,21 +63,36 @@ static void show()
         return;
     }
     shown_at = now;
-    char line[64];
+    char line[96];
     int n = 0;
-    if (steps != 0 && registers != 0)
-        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu steps, %lu/%lu registers",
+    // The channels, then what is under way on the channel.
+    if (channels != 0) {
+        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu channels%s",
+                     static_cast<unsigned long>(channel_at), static_cast<unsigned long>(channels),
+                     working && (steps != 0 || registers != 0) ? ", " : "");
+        if (n <= 0 || n >= static_cast<int>(sizeof line) - 1)
+            return;
+    }
+    int prefix = n;
+    char *rest = line + 1 + prefix;
+    size_t room = sizeof line - 1 - static_cast<size_t>(prefix);
+    if (!working || (steps == 0 && registers == 0))
+        n = 0;
+    else if (steps != 0 && registers != 0)
+        n = snprintf(rest, room, "%lu/%lu steps, %lu/%lu registers",
                      static_cast<unsigned long>(step_at), static_cast<unsigned long>(steps),
                      static_cast<unsigned long>(registers_done),
                      static_cast<unsigned long>(registers));
     else if (steps != 0)
-        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu steps",
-                     static_cast<unsigned long>(step_at), static_cast<unsigned long>(steps));
+        n = snprintf(rest, room, "%lu/%lu steps", static_cast<unsigned long>(step_at),
+                     static_cast<unsigned long>(steps));
     else
-        n = snprintf(line + 1, sizeof line - 1, "%lu/%lu registers",
-                     static_cast<unsigned long>(registers_done),
+        n = snprintf(rest, room, "%lu/%lu registers", static_cast<unsigned long>(registers_done),
                      static_cast<unsigned long>(registers));
-    if (n <= 0 || n >= static_cast<int>(sizeof line) - 1)
+    if (n < 0 || n >= static_cast<int>(room))
+        return;
+    n += prefix;
+    if (n <= 0)
         return;
     line[0] = '\r';
     // What was longer before is covered.
@@ -101,6 +120,20 @@ void progress_registers(uint32_t done)
 uint32_t progress_registers_done()
 {
     return registers_done;
+}
+
+void progress_channel(uint32_t at, uint32_t count)
+{
+    if (at == 0) {
+        channels_started = clock_ms();
+        shown_at = 0;
+    }
+    channel_at = at;
+    channels = at < count ? count : 0;
+    if (channels == 0)
+        progress_clear();
+    else
+        show();
 }
 
 void progress_end()

@@ -25,6 +25,11 @@ void progress_registers(uint32_t done);
 // How many registers of the step under way were done, as it last said.
 uint32_t progress_registers_done();
 
+// In a run over several channels, the channel of index at (from 0) of
+// count begins; at == count: the last has ended. What is shown begins
+// "N/M channels".
+void progress_channel(uint32_t at, uint32_t count);
+
 // The work has ended: what is shown is erased.
 void progress_end();
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+struct channel_diff;
+struct channel_id;
 struct register_entry;
 struct register_map;
 struct register_set;
@@ -38,7 +40,7 @@ class report_format
     // A sweep as read: a dump's, or the first of a watch.
     virtual void table(const sweep &s) const = 0;
     // A save: its start, and each register of it.
-    virtual void save_start(uint32_t first, uint32_t last) const = 0;
+    virtual void save_start(const channel_id &at, uint32_t first, uint32_t last) const = 0;
     virtual void saved(uint32_t reg, uint8_t data) const = 0;
     virtual void save_failed(uint32_t reg, int32_t status) const = 0;
     // A register that a sweep does not read, as the map calls it rclr.
@@ -64,10 +66,17 @@ class report_format
     // its registers done.
     virtual void interrupted(const char *keyword, uint32_t reg, uint32_t done,
                              uint32_t registers) const = 0;
-    // The card library refused to open the channel.
     // The card library refused to open the channel: fd is what the open
     // returned.
     virtual void open_failed(int32_t span, int32_t chan, int32_t fd) const = 0;
+    // A run over several channels: the results of the channel at follow
+    // (nullptr: the results that follow are the whole run's), and, at the
+    // end, how many channels the run had, and how their runs ended.
+    virtual void channel(const channel_id *at) const = 0;
+    virtual void channels(uint32_t count, uint32_t done, uint32_t failed,
+                          uint32_t unexpected) const = 0;
+    // A diff across channels, once every channel was read.
+    virtual void diff_across(const channel_diff &d) const = 0;
     // A dry run's plan; a set decoded by the map.
     virtual void plan(const run &r) const = 0;
     virtual void decoded(const register_set &set) const = 0;

@@ -30,7 +30,7 @@ class json_format : public report_format
     void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
                 int match, int shown) const override;
     void table(const sweep &s) const override;
-    void save_start(uint32_t first, uint32_t last) const override;
+    void save_start(const channel_id &at, uint32_t first, uint32_t last) const override;
     void saved(uint32_t reg, uint8_t data) const override;
     void save_failed(uint32_t reg, int32_t status) const override;
     void not_read(uint32_t reg) const override;
@@ -47,6 +47,10 @@ class json_format : public report_format
     void interrupted(const char *keyword, uint32_t reg, uint32_t done,
                      uint32_t registers) const override;
     void open_failed(int32_t span, int32_t chan, int32_t fd) const override;
+    void channel(const channel_id *at) const override;
+    void channels(uint32_t count, uint32_t done, uint32_t failed,
+                  uint32_t unexpected) const override;
+    void diff_across(const channel_diff &d) const override;
     void plan(const run &r) const override;
     void decoded(const register_set &set) const override;
     void refused() const override;
@@ -208,7 +212,9 @@ void json_format::table(const sweep &s) const
 }
 
 // A save's registers are read objects; it has no heading.
-void json_format::save_start(uint32_t /*first*/, uint32_t /*last*/) const {}
+void json_format::save_start(const channel_id & /*at*/, uint32_t /*first*/, uint32_t /*last*/) const
+{
+}
 
 void json_format::compare_start() const {}
 
@@ -295,14 +301,68 @@ void json_format::interrupted(const char *keyword, uint32_t reg, uint32_t done,
 
 void json_format::open_failed(int32_t span, int32_t chan, int32_t fd) const
 {
+    // The object names its channel itself, as it always has.
+    json_set_channel(nullptr);
     json_begin("error");
     json_string("function", "open");
     json_integer("span", span);
     json_integer("chan", chan);
     json_end();
-    output_flush();
+    say_begins();
     fputs("Failed to open file descriptor\n", stderr);
     say_open_failed(span, chan, fd);
+}
+
+void json_format::channel(const channel_id *at) const
+{
+    json_set_channel(at);
+}
+
+void json_format::channels(uint32_t count, uint32_t done, uint32_t failed,
+                           uint32_t unexpected) const
+{
+    json_set_channel(nullptr);
+    json_begin("channels");
+    json_integer("channels", count);
+    json_integer("done", done);
+    json_integer("failed", failed);
+    json_integer("unexpected", unexpected);
+    json_end();
+}
+
+// The range and the counts, then each register that differs, with each
+// channel's byte, the status of a read that failed, or that the channel
+// was not opened.
+void json_format::diff_across(const channel_diff &d) const
+{
+    const std::vector<channel_sweep> &sweeps = *d.sweeps;
+    json_begin("channel_diff");
+    json_integer("first", d.first);
+    json_integer("last", d.last);
+    json_integer("channels", static_cast<long long>(sweeps.size()));
+    json_integer("differ", static_cast<long long>(d.differ.size()));
+    json_end();
+    for (uint32_t reg : d.differ) {
+        register_object("diff", reg);
+        register_details(reg, nullptr, 0xFF);
+        output(",\"channels\":[");
+        for (size_t i = 0; i < sweeps.size(); i++) {
+            const channel_sweep &c = sweeps[i];
+            output("%s{\"span\":%ld,\"chan\":%ld,", i == 0 ? "" : ",",
+                   static_cast<long>(c.channel.span), static_cast<long>(c.channel.chan));
+            uint32_t at = reg - c.s.first;
+            if (!c.opened)
+                output("\"opened\":false}");
+            else if (c.s.empty || reg > c.s.last || c.s.cell[at] == cell_not_read)
+                output("\"read\":false}");
+            else if (c.s.cell[at] == cell_failed)
+                output("\"error\":%ld}", static_cast<long>(c.s.status[at]));
+            else
+                output("\"data\":%u}", static_cast<unsigned>(c.s.data[at]));
+        }
+        output("]");
+        json_end();
+    }
 }
 
 // A plan's operand, keyed as the text plan names it, in lower case, with

@@ -31,7 +31,7 @@ class text_format : public report_format
     void waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t mask, uint64_t waited_ms,
                 int match, int shown) const override;
     void table(const sweep &s) const override;
-    void save_start(uint32_t first, uint32_t last) const override;
+    void save_start(const channel_id &at, uint32_t first, uint32_t last) const override;
     void saved(uint32_t reg, uint8_t data) const override;
     void save_failed(uint32_t reg, int32_t status) const override;
     void not_read(uint32_t reg) const override;
@@ -48,6 +48,10 @@ class text_format : public report_format
     void interrupted(const char *keyword, uint32_t reg, uint32_t done,
                      uint32_t registers) const override;
     void open_failed(int32_t span, int32_t chan, int32_t fd) const override;
+    void channel(const channel_id *at) const override;
+    void channels(uint32_t count, uint32_t done, uint32_t failed,
+                  uint32_t unexpected) const override;
+    void diff_across(const channel_diff &d) const override;
     void plan(const run &r) const override;
     void decoded(const register_set &set) const override;
     void refused() const override;
@@ -105,11 +109,11 @@ void text_format::waited(uint32_t reg, uint8_t data, uint32_t value, uint32_t ma
 }
 
 // A save is nothing but a register set, so that it goes to a file as it is.
-void text_format::save_start(uint32_t first, uint32_t last) const
+void text_format::save_start(const channel_id &at, uint32_t first, uint32_t last) const
 {
     output("# feregtool %s span %d chan %d registers 0x%04X-0x%04X\n", FEREGTOOL_VERSION,
-           static_cast<int>(run_.channel.span), static_cast<int>(run_.channel.chan),
-           static_cast<unsigned>(first), static_cast<unsigned>(last));
+           static_cast<int>(at.span), static_cast<int>(at.chan), static_cast<unsigned>(first),
+           static_cast<unsigned>(last));
 }
 
 void text_format::saved(uint32_t reg, uint8_t data) const
@@ -192,6 +196,31 @@ void text_format::open_failed(int32_t span, int32_t chan, int32_t fd) const
 {
     output("Failed to open file descriptor\n");
     say_open_failed(span, chan, fd);
+}
+
+void text_format::channel(const channel_id *at) const
+{
+    if (at != nullptr)
+        output("\nFE CHANNEL Span=%ld Chan=%ld\n", static_cast<long>(at->span),
+               static_cast<long>(at->chan));
+}
+
+void text_format::channels(uint32_t count, uint32_t done, uint32_t failed,
+                           uint32_t unexpected) const
+{
+    output("\nFE CHANNELS Channels=%lu Done=%lu Failed=%lu Unexpected=%lu\n",
+           static_cast<unsigned long>(count), static_cast<unsigned long>(done),
+           static_cast<unsigned long>(failed), static_cast<unsigned long>(unexpected));
+}
+
+void text_format::diff_across(const channel_diff &d) const
+{
+    output("\nFE DIFF First=0x%04X Last=0x%04X Channels=%lu Differ=%lu\n",
+           static_cast<unsigned>(d.first), static_cast<unsigned>(d.last),
+           static_cast<unsigned long>(d.sweeps->size()),
+           static_cast<unsigned long>(d.differ.size()));
+    if (!d.differ.empty())
+        channel_diff_print(d, map_);
 }
 
 void text_format::decoded(const register_set &set) const

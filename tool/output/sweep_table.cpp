@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <string>
+
+#include "map_index.h"
 #include "output.h"
 
 // Hex digits of a row label: four, or as many as the last row's needs, so
@@ -76,5 +79,47 @@ void sweep_print(const sweep &s)
     for (uint64_t row = s.first; row <= s.last; row = (row | 0xFU) + 1) {
         length = sweep_row(s, static_cast<uint32_t>(row), line);
         output("%.*s\n", length, line);
+    }
+}
+
+void channel_cell(const channel_sweep &c, uint32_t reg, char cell[3])
+{
+    cell[0] = '-';
+    cell[1] = '-';
+    cell[2] = '\0';
+    if (!c.opened || c.s.empty || reg < c.s.first || reg > c.s.last)
+        return;
+    uint32_t i = reg - c.s.first;
+    if (c.s.cell[i] == cell_failed) {
+        cell[0] = 'X';
+        cell[1] = 'X';
+    } else if (c.s.cell[i] == cell_read) {
+        snprintf(cell, 3, "%02X", static_cast<unsigned>(c.s.data[i]));
+    }
+}
+
+void channel_diff_print(const channel_diff &d, const register_map *map)
+{
+    const std::vector<channel_sweep> &sweeps = *d.sweeps;
+    int digits = label_digits(d.last);
+    // Each column as wide as its label, and at least as its two digits.
+    std::vector<std::string> labels;
+    for (const channel_sweep &c : sweeps)
+        labels.push_back(std::to_string(c.channel.span) + "/" + std::to_string(c.channel.chan));
+    output("%*s", digits + 3, "");
+    for (const std::string &label : labels)
+        output(" %2s", label.c_str());
+    output("\n");
+    for (uint32_t reg : d.differ) {
+        output("0x%0*lX:", digits, static_cast<unsigned long>(reg));
+        for (size_t i = 0; i < sweeps.size(); i++) {
+            char cell[3];
+            channel_cell(sweeps[i], reg, cell);
+            output(" %*s", static_cast<int>(labels[i].size() < 2 ? 2 : labels[i].size()), cell);
+        }
+        const map_register *r = map_register_of(map, reg);
+        if (r != nullptr)
+            output(" %s", map_text(*map, r->name));
+        output("\n");
     }
 }

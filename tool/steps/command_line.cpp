@@ -1,7 +1,10 @@
 #include "command_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "map_checks.h"
 #include "numbers.h"
@@ -90,9 +93,95 @@ static int json_asked(int argc, const char *const *argv)
     return 0;
 }
 
+// Whether a span or channel word is a list (a range, or numbers joined by
+// commas) rather than one number, which keeps its own rules: a sign, blanks.
+static int is_list(const char *word)
+{
+    return strchr(word, ',') != nullptr || (word[0] != '\0' && strchr(word + 1, '-') != nullptr);
+}
+
+// Reads the decimal digits at *p, at least one, into *value; 0 when there
+// are none or they make more than an int32_t holds.
+static int list_number(const char **p, int32_t *value)
+{
+    int64_t n = 0;
+    const char *at = *p;
+    for (; **p >= '0' && **p <= '9'; (*p)++) {
+        n = n * 10 + (**p - '0');
+        if (n > INT32_MAX)
+            return 0;
+    }
+    *value = static_cast<int32_t>(n);
+    return *p != at;
+}
+
+static const char not_list[] = "is not a decimal number or a list of numbers and ranges (1-4,9)";
+
+// Reads a list of numbers and ranges A-B joined by commas into *numbers, in
+// the order written. Returns nullptr, or why the word is refused. A list
+// longer than channels_max is refused as it is read: every pair of the run
+// has a number of it.
+static const char *read_list(const char *word, const char *what, std::vector<int32_t> *numbers)
+{
+    numbers->clear();
+    const char *p = word;
+    for (;;) {
+        int32_t first = 0;
+        int32_t last = 0;
+        if (!list_number(&p, &first))
+            return not_list;
+        last = first;
+        if (*p == '-') {
+            p++;
+            if (!list_number(&p, &last))
+                return not_list;
+            if (last < first)
+                return "has a range that ends before it begins";
+        }
+        for (int64_t n = first; n <= last; n++) {
+            if (numbers->size() >= channels_max)
+                return "makes more than 1024 span and channel pairs";
+            numbers->push_back(static_cast<int32_t>(n));
+        }
+        if (*p == '\0')
+            break;
+        if (*p != ',')
+            return not_list;
+        p++;
+    }
+    // Named twice, a pair would be run twice.
+    std::vector<int32_t> sorted(*numbers);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        return strcmp(what, "span") == 0 ? "names a span twice" : "names a channel twice";
+    return nullptr;
+}
+
+// Reads the span or channel word at index word of argv into *numbers: one
+// number as ever, or a list. Returns 0, or -1 with *why.
+static int read_numbers(const char *const *argv, int word, const char *what,
+                        std::vector<int32_t> *numbers, refusal *why)
+{
+    if (!is_list(argv[word])) {
+        int32_t n = 0;
+        if (!decimal_number(argv[word], &n)) {
+            refuse(why, word, what);
+            why->decimal = 1;
+            return -1;
+        }
+        numbers->assign(1, n);
+        return 0;
+    }
+    const char *wrong = read_list(argv[word], what, numbers);
+    if (wrong == nullptr)
+        return 0;
+    refuse(why, word, what, wrong);
+    return -1;
+}
+
 command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
                           fe_reg_req *request, channel_id *channel, step *s, refusal *why,
-                          int *ignored)
+                          int *ignored, std::vector<channel_id> *channels)
 {
     const char *const *arg = argv + from - 1; // arg[1] is where the span goes
     int n = argc - from + 1;
@@ -143,18 +232,19 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         *why = refusal{refusal_kind::not_option, from, nullptr, "", nullptr, nullptr, 0, nullptr};
         return command::not_understood;
     }
-    if (!decimal_number(arg[1], &at.span)) {
-        refuse(why, from, "span");
-        why->decimal = 1;
+    std::vector<int32_t> spans;
+    std::vector<int32_t> chans;
+    if (read_numbers(argv, from, "span", &spans, why) != 0)
         return command::not_understood;
-    }
     if (misplaced(argc, argv, from + 1, why))
         return command::not_understood;
-    if (!decimal_number(arg[2], &at.chan)) {
-        refuse(why, from + 1, "channel");
-        why->decimal = 1;
+    if (read_numbers(argv, from + 1, "channel", &chans, why) != 0)
+        return command::not_understood;
+    if (spans.size() * chans.size() > channels_max) {
+        refuse(why, from + 1, "channel", "makes more than 1024 span and channel pairs");
         return command::not_understood;
     }
+    at = channel_id{spans[0], chans[0]};
     // The words from the operation on; those after its operands are
     // ignored, as scripts have always relied on.
     step got{};
@@ -178,6 +268,13 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     req.write_value = req.do_write ? got.value : 0;
     *request = req;
     *channel = at;
+    if (channels != nullptr) {
+        channels->clear();
+        for (int32_t span : spans) {
+            for (int32_t chan : chans)
+                channels->push_back(channel_id{span, chan});
+        }
+    }
     *s = got;
     *ignored = from + 2 + taken;
     return command::run;
@@ -198,7 +295,7 @@ static command read_words(int argc, const char *const *argv, command_read *into,
         into->given = &into->map;
     }
     command c = read_command_line(argc, argv, from, into->given, &fe_reg_request, &into->r.channel,
-                                  first, why, ignored);
+                                  first, why, ignored, &into->r.channels);
     // A decode has nothing to plan: it never touches a card.
     if (c == command::decode && o->dry_run)
         return refuse(why, from, nullptr, "touches no card, and has no plan for --dry-run");
@@ -251,6 +348,36 @@ static void say_ignored(int argc, const char *const *argv, int from, int ignored
     fputc('\n', stderr);
 }
 
+// What takes one channel, or several: a watch keeps one channel's table,
+// and a run that ends in a watch until interrupted never reaches a second;
+// a diff compares two channels at least. span is the span's word in argv.
+// Returns 0, or -1 with *why.
+static int refuse_channels(const char *const *argv, int span, const run &r, refusal *why)
+{
+    const step &last = r.steps.back();
+    const operation_row &row = operation_of(last.op);
+    int several = r.channels.size() > 1;
+    // The word that made several channels.
+    int list = is_list(argv[span + 1]) ? span + 1 : span;
+    if (several && r.sequence == nullptr && row.until_interrupted) {
+        refuse(why, list, list == span ? "span" : "channel",
+               "names several channels, and a watch takes one");
+        return -1;
+    }
+    if (several && row.until_interrupted && last.duration == 0) {
+        refuse(why, list, list == span ? "span" : "channel",
+               "names several channels, and a sequence that ends in a watch until interrupted "
+               "takes one");
+        return -1;
+    }
+    if (!several && row.across_channels != nullptr) {
+        refuse(why, span + 2, nullptr,
+               "compares two channels or more: give span or chan as a list");
+        return -1;
+    }
+    return 0;
+}
+
 command read_command(int argc, const char *const *argv, command_read *into, register_set *decoded,
                      refusal *why, output_choice *choice)
 {
@@ -285,6 +412,8 @@ command read_command(int argc, const char *const *argv, command_read *into, regi
             return command::refused;
         into->r.steps.assign(1, first);
     }
+    if (refuse_channels(argv, o.span, into->r, why) != 0)
+        return command::not_understood;
     // What the run does that its words may not have meant: the command
     // line's, in the order of its words, then the sequence's.
     if (into->r.sequence == nullptr)

@@ -5,6 +5,7 @@
 #define COMMAND_LINE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "fe_reg.h"
 #include "refusal.h"
@@ -50,10 +51,12 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why);
 // *s's); *why only when
 // the command line is refused, its word indexing argv. *ignored, when not
 // nullptr, is the first word of argv that the command ignores (after the
-// operands, the help, the version or --decode FILE), argc for none.
+// operands, the help, the version or --decode FILE), argc for none. span
+// and chan may each be a list; *channel is then the first pair, and
+// *channels, when not nullptr, every pair, spans outer, channels inner.
 command read_command_line(int argc, const char *const *argv, int from, const register_map *map,
                           fe_reg_req *request, channel_id *channel, step *s, refusal *why,
-                          int *ignored = nullptr);
+                          int *ignored = nullptr, std::vector<channel_id> *channels = nullptr);
 
 // Reads argv as read_command does, but for the files that its step names:
 // the options into *o, the map they name into into (said on standard

@@ -4,6 +4,7 @@
 #define FE_REG_H
 
 #include <cstdint>
+#include <vector>
 
 #include "step.h"
 
@@ -22,15 +23,20 @@ extern fe_reg_req fe_reg_request;
 extern int32_t chan_fd;
 
 struct register_map;
+struct channel_sweep;
 class report_format;
 
 // What a step is performed with besides its operands, handed down to it
 // and to what it calls: the run it is a step of, the run's map (nullptr
-// without one), and the format its results are reported in.
+// without one), the format its results are reported in, the channel that
+// chan_fd has open, and, for a step that compares channels, what it read
+// of each channel so far (nullptr for any other).
 struct performing {
     const run &r;
     const register_map *map;
     const report_format &report;
+    channel_id channel;
+    std::vector<channel_sweep> *sweeps;
 };
 
 // The exit statuses of a run.
@@ -64,6 +70,11 @@ int perform_load(const step &s, const performing &with);
 int perform_verify(const step &s, const performing &with);
 int perform_wait(const step &s, const performing &with);
 int perform_watch(const step &s, const performing &with);
+int perform_diff(const step &s, const performing &with);
+
+// Once a diff has read every channel of the run (with.sweeps), reports
+// the registers whose bytes differ between them; returns its status.
+int channels_differ(const step &s, const performing &with);
 
 // Reads reg into *data and prints the read line.
 int fe_reg_read(const performing &with, uint32_t reg, uint8_t *data);

@@ -88,6 +88,13 @@ struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
     // Performs the step on the open channel; returns its exit status.
     // nullptr for -fe_reg_run, whose steps are performed in its place.
     int (*perform)(const step &s, const performing &with);
+    // The step may write to the card: a run of it over several channels
+    // stops at the first channel where it does not end with status 0.
+    int writes;
+    // A step that compares channels: perform reads each channel, then this,
+    // once every channel was, reports across them and returns the step's
+    // status. nullptr for a step whose results are each channel's own.
+    int (*across_channels)(const step &s, const performing &with);
 };
 
 // The row of an operation.

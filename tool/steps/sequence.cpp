@@ -81,7 +81,9 @@ static int read_line_step(const char *const *words, int count, const char *file,
         return refuse_line(file, line, words,
                            refusal{refusal_kind::extra, taken, nullptr, nullptr, nullptr,
                                    operation_of(s->op).keyword, 0, nullptr});
-    if (operation_of(s->op).file == file_use::sequence)
+    // A diff compares the channels of the whole run, not a step of each.
+    if (operation_of(s->op).file == file_use::sequence ||
+        operation_of(s->op).across_channels != nullptr)
         return refuse_line(file, line, words,
                            refusal{refusal_kind::word, 0, nullptr, "cannot stand in a sequence",
                                    nullptr, nullptr, 0, nullptr});

@@ -23,6 +23,7 @@ enum class operation : uint8_t {
     verify,
     wait,
     watch,
+    diff,
     run
 };
 
@@ -55,10 +56,15 @@ struct channel_id {
     int32_t chan;
 };
 
-// The run: the channel, and the steps on it in the order they are
-// performed.
+// The most span and channel pairs of one run.
+const uint32_t channels_max = 1024;
+
+// The run: its channels, each span and channel pair in the order they are
+// opened (spans outer, channels inner), and the steps performed on each in
+// the order they are performed.
 struct run {
-    channel_id channel;
+    channel_id channel; // the first pair
+    std::vector<channel_id> channels;
     const char *sequence; // the sequence file of -fe_reg_run, or nullptr
     int dry_run;          // plan the steps; touch no card
     std::vector<step> steps;
