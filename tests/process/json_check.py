@@ -34,6 +34,9 @@ def runs_as_json(case):
     not, nor one that has --json already."""
     if "--json" in case.args:
         return False
+    # A run over several channels has cases of its own in JSON.
+    if b"FE CHANNEL" in case.out:
+        return False
     if (case.check is not None or case.stdout is not None or case.merged or case.fsize is not None or
             case.memory is not None):
         return False

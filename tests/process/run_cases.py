@@ -22,6 +22,7 @@ import tempfile
 import traceback
 
 import cases
+import channel_cases
 import disturb_cases
 import door_cases
 import file_cases
@@ -35,7 +36,7 @@ import terminal_cases
 import time_cases
 import word_cases
 
-GROUPS = {**cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
+GROUPS = {**cases.GROUPS, **channel_cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
           **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS,
           **terminal_cases.GROUPS, **json_cases.GROUPS, **door_cases.GROUPS,
           **file_cases.GROUPS, **word_cases.GROUPS}
@@ -89,10 +90,12 @@ class Runner:
             return text
         # A message's prefix, the version line, the pointer to the help, the
         # word that is no option of the command.
-        text = re.sub(rb"(?m)^feregtool(: | (?=[0-9]))", rb"NAMED feregtool\1", text)
+        # A channel's line of a run over several begins with the channel.
+        channel = rb"(?m)^((?:span -?\d+ chan -?\d+: )?)"
+        text = re.sub(channel + rb"feregtool(: | (?=[0-9]))", rb"\1NAMED feregtool\2", text)
         text = text.replace(b"see feregtool --help", b"see NAMED feregtool --help")
         text = text.replace(b"an option of feregtool;", b"an option of NAMED feregtool;")
-        text = re.sub(rb"(?m)^" + re.escape(self.name) + rb"(: | (?=[0-9]))", rb"feregtool\1", text)
+        text = re.sub(channel + re.escape(self.name) + rb"(: | (?=[0-9]))", rb"\1feregtool\2", text)
         text = text.replace(b"an option of " + self.name + b";", b"an option of feregtool;")
         return text.replace(b"see " + self.name + b" --help", b"see feregtool --help")
 
