@@ -10,6 +10,7 @@
 # and after NAME.FIELD the names of the field's values. The tool takes
 # names in any case, so a word typed in any case is offered the names as
 # the map writes them, which bash puts in the word's place.
+# Span and channel may be lists (1-4,9), which are free words too.
 _feregtool_map_words()
 { # MAP WORD [REGISTER [FIELD]]: the map's register names, that register's
   # fields as REGISTER.FIELD, or that field's value names; those that WORD
@@ -73,7 +74,7 @@ _feregtool()
     if [[ $at -eq 3 ]]; then
         mapfile -t COMPREPLY < <(compgen -W '-fe_reg_read -fe_reg_write -fe_reg_dump
             -fe_reg_modify -fe_reg_save -fe_reg_compare -fe_reg_load -fe_reg_verify
-            -fe_reg_wait -fe_reg_watch -fe_reg_run' -- "$word")
+            -fe_reg_wait -fe_reg_watch -fe_reg_diff -fe_reg_run' -- "$word")
     elif [[ ($at -eq 4 && $keyword == @(-fe_reg_compare|-fe_reg_load|-fe_reg_run)) ||
         ($at -eq 2 && -n $map && ${COMP_WORDS[base + 1]} == --decode) ]]; then
         # As bash does for file names: folders get their slash, and odd
@@ -87,8 +88,8 @@ _feregtool()
         [[ " ${COMP_WORDS[*]:1:base} " == *" --dry-run "* ]] || offered+=(--dry-run)
         [[ " ${COMP_WORDS[*]:1:base} " == *" --json "* ]] || offered+=(--json)
         mapfile -t COMPREPLY < <(compgen -W "${offered[*]}" -- "$word")
-    elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch)) ||
-        ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch))) ]]; then
+    elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch|diff)) ||
+        ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch|diff))) ]]; then
         if [[ $word == *.* && $at -eq 4 && $keyword == -fe_reg_@(modify|verify|wait) ]]; then
             mapfile -t COMPREPLY < <(_feregtool_map_words "$map" "$word" "${word%%.*}")
         else
