@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -50,6 +51,51 @@ int reference_decimal(const char *text, int32_t *value)
         return 0;
     *value = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
     return 1;
+}
+
+// A span or channel word: one number, as strtoll reads it, or, where it
+// holds a comma or a dash after its first byte, a list of numbers and
+// ranges A-B of digits alone, none twice, at most 1024. Returns 1 with the
+// first number and how many the word gives, else 0.
+int reference_channels(const char *text, int32_t *first, size_t *count)
+{
+    std::string word(text);
+    if (word.find(',') == std::string::npos &&
+        (word.empty() || word.find('-', 1) == std::string::npos)) {
+        *count = 1;
+        return reference_decimal(text, first);
+    }
+    std::set<long long> seen;
+    size_t start = 0;
+    *count = 0;
+    for (;;) {
+        size_t comma = word.find(',', start);
+        std::string item =
+            word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t dash = item.find('-');
+        std::string a = item.substr(0, dash);
+        std::string b = dash == std::string::npos ? a : item.substr(dash + 1);
+        auto digits = [](const std::string &t) {
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos &&
+                   strtoll(t.c_str(), nullptr, 10) <= INT32_MAX;
+        };
+        if (!digits(a) || !digits(b))
+            return 0;
+        long long low = strtoll(a.c_str(), nullptr, 10);
+        long long high = strtoll(b.c_str(), nullptr, 10);
+        if (high < low || high - low + 1 > 1024 || seen.size() + (high - low + 1) > 1024)
+            return 0;
+        if (seen.empty())
+            *first = static_cast<int32_t>(low);
+        for (long long n = low; n <= high; n++) {
+            if (!seen.insert(n).second)
+                return 0;
+        }
+        *count = seen.size();
+        if (comma == std::string::npos)
+            return 1;
+        start = comma + 1;
+    }
 }
 
 void check_number(const char *text)
@@ -228,6 +274,8 @@ int check_without_map(int argc, const char *const *argv)
     // operation keeps it; every other field 0.
     fe_reg_req want_request{};
     channel_id want_channel{};
+    size_t spans = 0;
+    size_t chans = 0;
     step want_step{};
     // --map FILE (or --map=FILE), --dry-run and --json before the span, in
     // any order: the rest is read from the span on, and refusals name
@@ -297,11 +345,11 @@ int check_without_map(int argc, const char *const *argv)
         want_refused = ac >= 2 && strncmp(av[1], "--", 2) == 0 ? 1
                        : reference_misplaced(ac, av, 2) != 0   ? reference_misplaced(ac, av, 2)
                                                                : ac;
-    } else if (!reference_decimal(av[1], &want_channel.span)) {
+    } else if (!reference_channels(av[1], &want_channel.span, &spans)) {
         want_refused = 1;
     } else if (reference_misplaced(ac, av, 2) != 0) {
         want_refused = reference_misplaced(ac, av, 2);
-    } else if (!reference_decimal(av[2], &want_channel.chan)) {
+    } else if (!reference_channels(av[2], &want_channel.chan, &chans) || spans * chans > 1024) {
         want_refused = 2;
     } else if (strcmp(keyword, "-fe_reg_read") == 0) {
         want_refused = ac < 5 ? reference_missing(av, ac, 1) : reference_operands(av, 1, operand);
@@ -333,7 +381,8 @@ int check_without_map(int argc, const char *const *argv)
             want_refused = 6; // a mask that checks no bit
         want_step = expect(operation::verify).reg(operand[0]).value(operand[1]).mask(operand[2]);
         taken = ac >= 7 ? 3 : 2;
-    } else if (strcmp(keyword, "-fe_reg_dump") == 0 || strcmp(keyword, "-fe_reg_save") == 0) {
+    } else if (strcmp(keyword, "-fe_reg_dump") == 0 || strcmp(keyword, "-fe_reg_save") == 0 ||
+               strcmp(keyword, "-fe_reg_diff") == 0) {
         want_refused = ac < 5 ? reference_missing(av, ac, 2)
                               : reference_operands(av, ac >= 6 ? 2 : 1, operand);
         taken = ac >= 6 ? 2 : 1;
@@ -346,10 +395,11 @@ int check_without_map(int argc, const char *const *argv)
         } else if (want_refused == 0 && static_cast<uint64_t>(last) - first + 1 > 65536U) {
             want = command_dump_too_long;
         } else {
-            want_step =
-                expect(strcmp(keyword, "-fe_reg_save") == 0 ? operation::save : operation::dump)
-                    .reg(first)
-                    .last(last);
+            want_step = expect(strcmp(keyword, "-fe_reg_save") == 0   ? operation::save
+                               : strcmp(keyword, "-fe_reg_diff") == 0 ? operation::diff
+                                                                      : operation::dump)
+                            .reg(first)
+                            .last(last);
         }
     } else if (strcmp(keyword, "-fe_reg_modify") == 0) {
         want_refused =

@@ -10,7 +10,7 @@ import re
 import signal
 
 import json_check
-from cases import (NEW_USAGE, OPEN_FAILED, Case, closed, opened, read_line, read_trace, refusal,
+from cases import (NEW_USAGE, OPEN_FAILED, Case, closed, lost, opened, read_line, read_trace, refusal,
                    write_line, write_trace)
 from door_cases import interrupt_when
 from map_cases import FE_MAP
@@ -158,6 +158,14 @@ CHANNEL_CASES = [
          out=b''.join(b'{"type":"plan","span":1,"chan":%d,"step":1,"operation":"-fe_reg_read","reg":31}\n' % c
                       for c in (1, 2)),
          trace=[]),
+]
+
+# Output lost: no channel is opened whose results nobody would see.
+CHANNEL_CASES += [
+    Case(f"output {how}{' in JSON' if json else ''}: no channel opened", (["--json"] if json else []) +
+         ["1", "1-3", "-fe_reg_write", "20", "1"], stdout=how, err=lost(why), status=1, trace=[],
+         needs=("posix",) if how == "gone" else ())
+    for how, why in (("full", "No space left on device"), ("gone", "Broken pipe")) for json in (False, True)
 ]
 
 # Lists refused before the card, naming the word.

@@ -1,5 +1,6 @@
 #include "channels.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "clock.h"
@@ -33,11 +34,8 @@ static void count(tally *t, int status)
 // where it does not end with status 0, before it changes another.
 static int run_writes(const run &r)
 {
-    for (const step &s : r.steps) {
-        if (operation_of(s.op).writes)
-            return 1;
-    }
-    return 0;
+    return std::any_of(r.steps.begin(), r.steps.end(),
+                       [](const step &s) { return operation_of(s.op).writes != 0; });
 }
 
 // Opens at, performs the run's steps on it and closes it; returns how the
@@ -85,8 +83,12 @@ int run_channels(const run &r, const register_map *map, const report_format &rep
     for (; at < count_of && !stopped; at++) {
         const channel_id &pair = r.channels[at];
         progress_channel(at, count_of);
-        if (!across)
-            report.channel(&pair);
+        report.channel(&pair, !across);
+        // Output lost leaves the card alone: no channel is opened that
+        // nobody would see the results of.
+        output_hand_over();
+        if (output_unwritable())
+            break;
         say_channel(&pair);
         performing with{r, map, report, pair, &sweeps};
         int status = run_channel(with, across);
@@ -98,7 +100,7 @@ int run_channels(const run &r, const register_map *map, const report_format &rep
         stopped = output_lost() || interrupted() || (writes && status != exit_done);
     }
     progress_channel(count_of, count_of);
-    report.channel(nullptr);
+    report.channel(nullptr, 0);
     if (output_lost())
         return exit_failed;
     if (stopped && at < count_of)
@@ -124,8 +126,8 @@ void plan_channels(const run &r, const report_format &report)
         return;
     }
     for (const channel_id &pair : r.channels) {
-        report.channel(&pair);
+        report.channel(&pair, 1);
         report.plan(r);
     }
-    report.channel(nullptr);
+    report.channel(nullptr, 0);
 }

@@ -69,10 +69,12 @@ class report_format
     // The card library refused to open the channel: fd is what the open
     // returned.
     virtual void open_failed(int32_t span, int32_t chan, int32_t fd) const = 0;
-    // A run over several channels: the results of the channel at follow
-    // (nullptr: the results that follow are the whole run's), and, at the
-    // end, how many channels the run had, and how their runs ended.
-    virtual void channel(const channel_id *at) const = 0;
+    // A run over several channels: the results of the channel at follow,
+    // under a heading line where heading is set (not for a diff, whose
+    // results come across the channels at the end); nullptr: the results
+    // that follow are the whole run's. At the end, how many channels the
+    // run had, and how their runs ended.
+    virtual void channel(const channel_id *at, int heading) const = 0;
     virtual void channels(uint32_t count, uint32_t done, uint32_t failed,
                           uint32_t unexpected) const = 0;
     // A diff across channels, once every channel was read.

@@ -47,7 +47,7 @@ class json_format : public report_format
     void interrupted(const char *keyword, uint32_t reg, uint32_t done,
                      uint32_t registers) const override;
     void open_failed(int32_t span, int32_t chan, int32_t fd) const override;
-    void channel(const channel_id *at) const override;
+    void channel(const channel_id *at, int heading) const override;
     void channels(uint32_t count, uint32_t done, uint32_t failed,
                   uint32_t unexpected) const override;
     void diff_across(const channel_diff &d) const override;
@@ -313,7 +313,7 @@ void json_format::open_failed(int32_t span, int32_t chan, int32_t fd) const
     say_open_failed(span, chan, fd);
 }
 
-void json_format::channel(const channel_id *at) const
+void json_format::channel(const channel_id *at, int /*heading*/) const
 {
     json_set_channel(at);
 }

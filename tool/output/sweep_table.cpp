@@ -1,5 +1,6 @@
 #include "sweep_table.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -103,9 +104,10 @@ void channel_diff_print(const channel_diff &d, const register_map *map)
     const std::vector<channel_sweep> &sweeps = *d.sweeps;
     int digits = label_digits(d.last);
     // Each column as wide as its label, and at least as its two digits.
-    std::vector<std::string> labels;
-    for (const channel_sweep &c : sweeps)
-        labels.push_back(std::to_string(c.channel.span) + "/" + std::to_string(c.channel.chan));
+    std::vector<std::string> labels(sweeps.size());
+    std::transform(sweeps.begin(), sweeps.end(), labels.begin(), [](const channel_sweep &c) {
+        return std::to_string(c.channel.span) + "/" + std::to_string(c.channel.chan);
+    });
     output("%*s", digits + 3, "");
     for (const std::string &label : labels)
         output(" %2s", label.c_str());

@@ -269,11 +269,10 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
     *request = req;
     *channel = at;
     if (channels != nullptr) {
-        channels->clear();
-        for (int32_t span : spans) {
-            for (int32_t chan : chans)
-                channels->push_back(channel_id{span, chan});
-        }
+        // Spans outer, channels inner.
+        channels->resize(spans.size() * chans.size());
+        for (size_t i = 0; i < channels->size(); i++)
+            (*channels)[i] = channel_id{spans[i / chans.size()], chans[i % chans.size()]};
     }
     *s = got;
     *ignored = from + 2 + taken;
