@@ -76,6 +76,8 @@ int run_channels(const run &r, const register_map *map, const report_format &rep
     const operation_row &row = operation_of(first.op);
     int across = r.sequence == nullptr && row.across_channels != nullptr;
     int writes = run_writes(r);
+    if (across)
+        sweeps.reserve(r.channels.size());
     auto count_of = static_cast<uint32_t>(r.channels.size());
     tally t{0, 0, 0};
     uint32_t at = 0;

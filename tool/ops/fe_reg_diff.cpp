@@ -7,18 +7,19 @@
 
 int perform_diff(const step &s, const performing &with)
 {
-    channel_sweep read{with.channel, 1, sweep{}};
-    read.s.first = s.reg;
-    read.s.last = s.last;
+    // Each channel is read into one sweep, then what a diff keeps of it to
+    // the end is copied: the bytes and what became of each read, and the
+    // statuses only where a read failed. A sweep a channel would leave the
+    // memory of all the others in pieces.
+    static sweep read;
+    read.first = s.reg;
+    read.last = s.last;
     int32_t first_failure = 0;
-    int door = sweep_read(with.map, &read.s, &first_failure);
-    // The statuses are kept only where a read failed: a diff keeps every
-    // channel's sweep until the end.
-    if (first_failure == 0) {
-        read.s.status.clear();
-        read.s.status.shrink_to_fit();
-    }
-    with.sweeps->push_back(std::move(read));
+    int door = sweep_read(with.map, &read, &first_failure);
+    channel_sweep kept{with.channel, 1,
+                       sweep{read.first, read.last, read.empty, read.data, read.cell,
+                             first_failure != 0 ? read.status : std::vector<int32_t>{}}};
+    with.sweeps->push_back(std::move(kept));
     if (door != exit_done)
         return door == exit_failed ? exit_failed : card_shut(door, first_failure);
     if (first_failure == 0)
