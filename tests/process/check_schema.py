@@ -54,6 +54,20 @@ CASES = [
      '{"type":"stopped","operation":"-fe_reg_wait","reg":31,"done":0,"registers":1}', True),
     ("a watch said interrupted by a stopped object",
      '{"type":"stopped","operation":"-fe_reg_watch","reg":31,"done":0,"registers":1}', False),
+    ("a read over channels", '{"type":"read","span":1,"chan":2,"reg":31,"data":0}', True),
+    ("a read with a span and no channel", '{"type":"read","span":1,"reg":31,"data":0}', False),
+    ("the counts of a run over channels", '{"type":"channels","channels":3,"done":2,"failed":1,"unexpected":0}', True),
+    ("channels' counts without the failed", '{"type":"channels","channels":3,"done":2,"unexpected":0}', False),
+    ("a diff across channels' range", '{"type":"channel_diff","first":0,"last":255,"channels":4,"differ":1}', True),
+    ("a register that differs across channels, each as it went",
+     '{"type":"diff","reg":31,"name":"LINE_STATUS","channels":[{"span":1,"chan":1,"data":0},'
+     '{"span":1,"chan":2,"error":-5},{"span":1,"chan":3,"opened":false}]}', True),
+    ("a channel of a diff with no byte and no reason", '{"type":"diff","reg":31,"channels":[{"span":1,"chan":1}]}',
+     False),
+    ("a channel of a diff with a byte and an error",
+     '{"type":"diff","reg":31,"channels":[{"span":1,"chan":1,"data":0,"error":-5}]}', False),
+    ("a diff that mixes a compare's keys with the channels'",
+     '{"type":"diff","reg":31,"file":0,"channels":[{"span":1,"chan":1,"data":0}]}', False),
 ]
 
 
