@@ -234,13 +234,16 @@ def watch_without_color(runner, work):
 
 def progress_of_long_work(runner, work):
     """A save that takes seconds shows N/M registers on standard error at
-    the terminal after a second, and erases it; a sequence shows its steps.
-    Standard output, in a file, holds the set alone."""
+    the terminal after a second, and erases it; a sequence shows its steps,
+    a run over several channels its channels. Standard output, in a file,
+    holds the results alone."""
     _, env, _ = setup(runner, work)
     slow = terminal_env(env, VELKARO_SIM_DELAY_MS="5")
     problems = []
     for args, pattern, what in ((["1", "3", "-fe_reg_save", "0", "1ff"], r"\d+/512 registers", "save"),
-                                (["1", "3", "-fe_reg_run", "steps.seq"], r"\d+/20 steps", "sequence")):
+                                (["1", "3", "-fe_reg_run", "steps.seq"], r"\d+/20 steps", "sequence"),
+                                (["1", "1-8", "-fe_reg_dump", "0", "3f"], r"\d+/8 channels, \d+/64 registers",
+                                 "channels")):
         with open(os.path.join(work, "steps.seq"), "w") as f:
             f.write("-fe_reg_dump 0 1f\n" * 20)
         term = Terminal(work, ["sh", "-c", shlex.join(runner.command + args) + " > out.txt"], slow)
@@ -249,13 +252,13 @@ def progress_of_long_work(runner, work):
                 problems.append(f"{what}: no progress shown: {term.screen()[-1000:]!r}")
             # Erased before the end: the line it stood on holds the shell's.
             end = term.wait_for(r"END 0", timeout=120)
-            if end is None or re.search(r"\d+/\d+ (registers|steps)", end):
+            if end is None or re.search(r"\d+/\d+ (registers|steps|channels)", end):
                 problems.append(f"{what}: progress left on the screen, or no end: {(end or term.screen())[-500:]!r}")
         finally:
             term.close()
         with open(os.path.join(work, "out.txt"), "rb") as f:
             out = f.read()
-        if re.search(rb"\d+/\d+ (registers|steps)", out):
+        if re.search(rb"\d+/\d+ (registers|steps|channels)", out):
             problems.append(f"{what}: progress on standard output")
     # Standard error in a file, not at a terminal: no progress at all.
     out, err, status = runner.run(["1", "3", "-fe_reg_save", "0", "ff"], dict(slow, VELKARO_SIM_DELAY_MS="8"))
