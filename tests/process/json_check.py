@@ -34,9 +34,6 @@ def runs_as_json(case):
     not, nor one that has --json already."""
     if "--json" in case.args:
         return False
-    # A run over several channels has cases of its own in JSON.
-    if b"FE CHANNEL" in case.out:
-        return False
     if (case.check is not None or case.stdout is not None or case.merged or case.fsize is not None or
             case.memory is not None):
         return False
@@ -51,10 +48,12 @@ def expected_err(case, err, status, line_end):
     if status == 2 and USAGE_LINE in case.out:
         return case.out.replace(b"\n", line_end) + err
     if OPEN_FAILED in case.out:
-        # Before the line that says which channel could not be opened.
-        refused = re.search(rb"(?m)^feregtool: span -?\d+ channel -?\d+ could not be opened", err)
-        at = refused.start() if refused is not None else len(err)
-        return err[:at] + OPEN_FAILED.replace(b"\n", line_end) + err[at:]
+        # Before each line that says which channel could not be opened,
+        # named as that line names its channel in a run over several.
+        refused = rb"(?m)^((?:span -?\d+ chan -?\d+: )?)(feregtool: span -?\d+ channel -?\d+ could not be opened)"
+        if re.search(refused, err) is None:
+            return err + OPEN_FAILED.replace(b"\n", line_end)
+        return re.sub(refused, lambda m: m[1] + OPEN_FAILED.replace(b"\n", line_end) + m[1] + m[2], err)
     return err
 
 
@@ -86,6 +85,8 @@ class Facts:
         self.summaries = []  # ("compare", counts...), ("load", ...), ("watch", ...)
         self.plans = []  # (step, operation, operands)
         self.other = []  # ("open failed",), ("version", ...)
+        self.channels = []  # (span, chan) of each channel whose results follow, in a run over several
+        self.channel_rows = []  # (reg, each channel's cell, name) of a diff across channels
 
     def __eq__(self, other):
         return vars(self) == vars(other)
@@ -95,9 +96,30 @@ def text_facts(out, decode):
     """The facts that the text lines of standard output say."""
     facts = Facts()
     last = None  # the list and index of the fact that an FE FIELDS line adds to
+    across = False  # within a diff's table across channels
     for raw in out.decode("utf-8", "replace").replace("\r\n", "\n").split("\n"):
         line = raw
         if line == "" or line.startswith("Usage:") or line.startswith("# feregtool "):
+            continue
+        m = re.fullmatch(r"FE CHANNEL Span=(-?\d+) Chan=(-?\d+)", line)
+        if m:
+            facts.channels.append((int(m[1]), int(m[2])))
+            continue
+        m = re.fullmatch(r"FE CHANNELS Channels=(\d+) Done=(\d+) Failed=(\d+) Unexpected=(\d+)", line)
+        if m:
+            facts.summaries.append(["channels"] + [int(x) for x in m.groups()])
+            across = False
+            continue
+        m = re.fullmatch(r"FE DIFF First=0x([0-9A-F]+) Last=0x([0-9A-F]+) Channels=(\d+) Differ=(\d+)", line)
+        if m:
+            facts.summaries.append(["channel_diff", hexa(m[1]), hexa(m[2]), int(m[3]), int(m[4])])
+            across = True
+            continue
+        if across and re.fullmatch(r" +(-?\d+/-?\d+ *)+", line):
+            continue
+        m = re.fullmatch(r"0x([0-9A-F]+):((?: +(?:[0-9A-F]{2}|XX|--))+)(?: (\S+))?", line) if across else None
+        if m:
+            facts.channel_rows.append([hexa(m[1]), m[2].split(), m[3]])
             continue
         m = re.fullmatch(r"FE READ Reg=0x([0-9A-F]+) Data=([0-9A-F]+)", line)
         if m:
@@ -234,6 +256,13 @@ def json_facts(objects, text):
                 facts.skipped.append(reg)
         elif kind == "write":
             facts.writes.append([reg, o["value"], o.get("name"), o.get("fields")])
+        elif kind == "diff" and "channels" in o:
+            cells = ["%02X" % c["data"] if "data" in c else "XX" if "error" in c else "--" for c in o["channels"]]
+            facts.channel_rows.append([reg, cells, o.get("name")])
+        elif kind == "channel_diff":
+            facts.summaries.append(["channel_diff", o["first"], o["last"], o["channels"], o["differ"]])
+        elif kind == "channels":
+            facts.summaries.append(["channels", o["channels"], o["done"], o["failed"], o["unexpected"]])
         elif kind == "diff":
             facts.diffs.append([reg, o["file"], o.get("card"), o["mask"], o.get("name"), o.get("fields")])
         elif kind == "change":
@@ -247,7 +276,8 @@ def json_facts(objects, text):
         elif kind == "watch":
             facts.summaries.append(["watch", o["registers"], o["sweeps"], o["changes"]])
         elif kind == "plan":
-            operands = {k: v for k, v in o.items() if k not in ("type", "step", "operation", "line", "name")}
+            operands = {k: v for k, v in o.items()
+                        if k not in ("type", "span", "chan", "step", "operation", "line", "name")}
             facts.plans.append([o["step"], o["operation"], operands, o.get("line")])
         elif kind == "error":
             facts.other.append(["open failed"])
@@ -255,6 +285,15 @@ def json_facts(objects, text):
             facts.other.append(["version", o["version"]])
             if "card_library" in o:
                 facts.other.append(["card library", o["card_library"]])
+    # The channels whose results follow one another, as each object names
+    # its own; where no object but a failed open's names one, the run had
+    # one channel, which the text does not name either.
+    if any("span" in o and o["type"] != "error" for o in objects) or any(o["type"] == "channels" for o in objects):
+        for o in objects:
+            at = (o.get("span"), o.get("chan"))
+            if "span" in o and o["type"] not in ("diff", "channels", "channel_diff") and (
+                    not facts.channels or facts.channels[-1] != at):
+                facts.channels.append(at)
     # What the text does not show is not compared: a name and fields where no
     # FE FIELDS line stood, the fields a line left out, a load's counts
     # without a map, a compare's skipped without one.
