@@ -12,7 +12,7 @@ import signal
 import json_check
 from cases import (NEW_USAGE, OPEN_FAILED, Case, closed, lost, opened, read_line, read_trace, refusal,
                    write_line, write_trace)
-from door_cases import interrupt_when
+from door_cases import interrupt_when, slow
 from map_cases import FE_MAP
 from time_cases import setup
 
@@ -232,6 +232,25 @@ def interrupted_during_a_wait(runner, work):
     return problems
 
 
+def a_diff_interrupted(runner, work):
+    """Ctrl-C in the second channel of a diff: no table (it would lack the
+    channels not read), the count, the channel cut where it was, status 3,
+    and no later channel opened."""
+    trace, env, _ = setup(runner, work)
+    env.update(slow(runner))
+    came, out, err, status, _, lines = interrupt_when(
+        runner, work, ["1", "1-5", "-fe_reg_diff", "0", "ff"], trace, env, 256 + 20, signal.SIGINT)
+    problems = [] if came else ["the diff never reached its second channel"]
+    if out.replace(b"\r\n", b"\n") != channels(5, 2, 0, 1) or status != 3:
+        problems.append(f"stdout {out!r}, status {status}")
+    if re.fullmatch(rb"span 1 chan 2: Error, -fe_reg_diff interrupted before Reg=0x00[0-9A-F]{2}, \d+ of 256 "
+                    rb"registers done\r?\nError, stopped at span 1 chan 2, 2 of 5 channels done\r?\n", err) is None:
+        problems.append(f"stderr {err!r}")
+    if [line for line in lines if line.startswith("open")] != [opened(1, 1), opened(1, 2)] or lines[-1] != closed(1, 2):
+        problems.append(f"trace: {[line for line in lines if not line.startswith('fe_reg')]}")
+    return problems
+
+
 def json_objects_validate(runner, work):
     """Every object of a run over channels, of each kind, validates against
     the schema, and names the channel whose FE CHANNEL line the text has."""
@@ -263,6 +282,7 @@ def json_objects_validate(runner, work):
 CHANNEL_CASES += REFUSED_CASES + [
     Case("an interrupt during a channel's wait ends the run there", [], check=interrupted_during_a_wait,
          needs=("signals",)),
+    Case("an interrupt during a diff ends it without a table", [], check=a_diff_interrupted, needs=("signals",)),
     Case("every object of a run over channels validates and names its channel", [], check=json_objects_validate),
 ]
 
