@@ -34,13 +34,7 @@ loop_cmd="bash -c 'for ((c = 1; c <= 31; c++)); do $tool 1 \$c -fe_reg_compare s
 diff_cmd="$tool 1 1-31 -fe_reg_diff 0 ff"
 dump_cmd="$tool 1 3 -fe_reg_dump 0 1eff"
 
-if [ -z "$emulator" ]; then
-    echo "instructions (callgrind), one run:"
-    for name in one all compare diff dump; do
-        cmd=${name}_cmd
-        printf '  %-8s %s\n' "$name" "$(instructions ${!cmd})"
-    done
-fi
+instructions_of one all compare diff dump
 
 # In rounds, each side of a row first in one round and second in the next:
 # the machine's pace drifts over the minutes the runs take, so each round

@@ -25,13 +25,7 @@ read_cmd="$tool 1 3 -fe_reg_read 1f"
 write_cmd="$tool 1 3 -fe_reg_write 1f 0a"
 loop_cmd="bash -c 'for ((r = 0; r < 256; r++)); do printf -v reg %x \$r; $tool 1 3 -fe_reg_read \$reg; done >/dev/null'"
 
-if [ -z "$emulator" ]; then
-    echo "instructions (callgrind), one run:"
-    for name in save compare load read write; do
-        cmd=${name}_cmd
-        printf '  %-14s %s\n' "$name" "$(instructions ${!cmd})"
-    done
-fi
+instructions_of save compare load read write
 
 echo "wall time (hyperfine; $runs runs of each command, $loop_runs of the loop):"
 hyperfine -N --warmup $((runs / 10 + 1)) --runs "$runs" --export-json "$work/one.json" \

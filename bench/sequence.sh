@@ -32,13 +32,7 @@ run_cmd="$tool 1 3 -fe_reg_run rw.seq"
 check_cmd="$tool --dry-run 1 3 -fe_reg_run check.seq"
 compare_cmd="$tool 1 3 -fe_reg_compare plain.set"
 
-if [ -z "$emulator" ]; then
-    echo "instructions (callgrind), one run:"
-    for name in read run check compare; do
-        cmd=${name}_cmd
-        printf '  %-8s %s\n' "$name" "$(instructions ${!cmd})"
-    done
-fi
+instructions_of read run check compare
 
 echo "wall time (hyperfine; $runs runs of the read, $((runs / 10 + 1)) of the others):"
 hyperfine -N --warmup $((runs / 10 + 1)) --runs "$runs" --export-json "$work/read.json" \

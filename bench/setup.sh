@@ -54,6 +54,18 @@ instructions() {
         sed -n 's/.*Collected : //p'
 }
 
+# Prints the instructions of one run of each command that $NAME_cmd holds,
+# for each NAME given, natively only: an emulator's count would be its own.
+instructions_of() { # NAME...
+    [ -z "$emulator" ] || return 0
+    echo "instructions (callgrind), one run:"
+    local name cmd
+    for name in "$@"; do
+        cmd=${name}_cmd
+        printf '  %-14s %s\n' "$name" "$(instructions ${!cmd})"
+    done
+}
+
 # Builds the simulated command of an earlier revision of this repository
 # (its history, not the network) beside this build's, as $reference: both
 # then load the same simulated card, so that what differs is the tool's.
