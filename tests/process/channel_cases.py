@@ -154,6 +154,15 @@ CHANNEL_CASES = [
          out=b'{"type":"channel_diff","first":33,"last":33,"channels":2,"differ":0}\n'
              b'{"type":"channels","channels":2,"done":0,"failed":2,"unexpected":0}\n',
          err=on(1, 31, b"Error, velkaro_fe_reg_read failed -5\n") + open_refused(1, 32), status=1),
+    Case("JSON: a sequence's objects carry their step, the next channel's and the counts none",
+         ["--json", "1", "3,32,4", "-fe_reg_run", "x.seq"], files={"x.seq": b"-fe_reg_read 20\n-fe_reg_read 21\n"},
+         out=b'{"type":"read","span":1,"chan":3,"step":1,"reg":32,"data":0}\n'
+             b'{"type":"read","span":1,"chan":3,"step":2,"reg":33,"data":0}\n'
+             b'{"type":"error","function":"open","span":1,"chan":32}\n'
+             b'{"type":"read","span":1,"chan":4,"step":1,"reg":32,"data":0}\n'
+             b'{"type":"read","span":1,"chan":4,"step":2,"reg":33,"data":0}\n'
+             b'{"type":"channels","channels":3,"done":2,"failed":1,"unexpected":0}\n',
+         err=on(1, 32, OPEN_FAILED) + open_refused(1, 32), status=1),
     Case("JSON: a dry run's plans name their channels", ["--json", "--dry-run", "1", "1,2", "-fe_reg_read", "1f"],
          out=b''.join(b'{"type":"plan","span":1,"chan":%d,"step":1,"operation":"-fe_reg_read","reg":31}\n' % c
                       for c in (1, 2)),

@@ -86,5 +86,7 @@ int fe_reg_access()
     const performing &with = *handed;
     int status = with.r.sequence == nullptr ? one_step(with, with.r.steps[0]) : steps(with);
     progress_end();
+    // What follows is no step's: the next channel's open, the run's end.
+    report_step(0);
     return status;
 }
