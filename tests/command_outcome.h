@@ -13,7 +13,8 @@ enum {
     command_version,
     command_dump_backwards,
     command_dump_too_long,
-    command_decode
+    command_decode,
+    command_reset_set
 };
 
 inline int code_of(command c, const refusal &why)
@@ -27,6 +28,8 @@ inline int code_of(command c, const refusal &why)
         return command_version;
     case command::decode:
         return command_decode;
+    case command::reset_set:
+        return command_reset_set;
     case command::too_short:
         return command_too_short;
     case command::not_understood:

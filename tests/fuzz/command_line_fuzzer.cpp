@@ -280,33 +280,37 @@ int check_without_map(int argc, const char *const *argv)
     // --map FILE (or --map=FILE), --dry-run and --json before the span, in
     // any order: the rest is read from the span on, and refusals name
     // arguments where they stand. A second map is refused.
+    // --backup FILE (or --backup=FILE) as --map is.
     int base = 0;
     int map_missing = 0;
-    int maps = 0;
     int second_map = 0;
-    // What the options ask for: a dry run, JSON, the map's file.
+    // What the options ask for: a dry run, JSON, the map's file, the
+    // backup's.
     int want_dry_run = 0;
     int want_json = 0;
-    const char *want_map = nullptr;
+    const char *want_file[2] = {nullptr, nullptr};
     for (int i = 1; i < argc && !map_missing && !second_map; i++) {
         if (strcmp(argv[i], "--dry-run") == 0 || strcmp(argv[i], "--json") == 0) {
             (argv[i][2] == 'd' ? want_dry_run : want_json) = 1;
             base = i;
             continue;
         }
-        int form = strcmp(argv[i], "--map") == 0 ? 2 : strncmp(argv[i], "--map=", 6) == 0 ? 1 : 0;
+        std::string word(argv[i]);
+        int which = word.rfind("--map", 0) == 0 ? 0 : word.rfind("--backup", 0) == 0 ? 1 : -1;
+        std::string name = which == 0 ? "--map" : "--backup";
+        int form = which < 0 ? 0 : word == name ? 2 : word.rfind(name + "=", 0) == 0 ? 1 : 0;
         if (form == 0)
             break;
-        if ((form == 1 && argv[i][6] == '\0') || (form == 2 && i + 1 >= argc)) {
+        if ((form == 1 && word.size() == name.size() + 1) || (form == 2 && i + 1 >= argc)) {
             map_missing = 1;
             break;
         }
-        if (maps++ > 0) {
+        if (want_file[which] != nullptr) {
             second_map = i;
             break;
         }
         i += form - 1;
-        want_map = form == 1 ? argv[i] + 6 : argv[i];
+        want_file[which] = form == 1 ? argv[i] + name.size() + 1 : argv[i];
         base = i;
     }
     // Options read, they are the ones that stand before the span, and the
@@ -314,7 +318,8 @@ int check_without_map(int argc, const char *const *argv)
     // refused below.
     if (!map_missing && !second_map &&
         (req.opts.dry_run != want_dry_run || req.opts.json != want_json ||
-         req.opts.map != want_map || req.opts.span != base + 1))
+         req.opts.map != want_file[0] || req.opts.backup != want_file[1] ||
+         req.opts.span != base + 1))
         fail("options read otherwise than the words before the span", argv[base]);
     const char *const *av = argv + base;
     int ac = argc - base;
@@ -335,7 +340,7 @@ int check_without_map(int argc, const char *const *argv)
     } else if (ac >= 2 && strcmp(av[1], "--version") == 0) {
         want = command_version;
         taken = -2;
-    } else if (ac >= 2 && strcmp(av[1], "--decode") == 0) {
+    } else if (ac >= 2 && (strcmp(av[1], "--decode") == 0 || strcmp(av[1], "--reset-set") == 0)) {
         want = ac < 4 ? command_too_short : command_not_understood; // no map to decode with
         want_refused = argc;
     } else if (ac < 4) {

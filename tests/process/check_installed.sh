@@ -54,15 +54,19 @@ check "feregtool-sim --help says so" \
     "$(run "$prefix/bin/feregtool-sim" --help | grep -c 'built for the simulated card')" "1"
 
 # The simulated command's manual names it wherever the command does: only
-# the usage line, a saved set's header and the JSON Schema's file keep the
-# name feregtool, and the paragraph that tells it from the card command.
+# the usage line, the headers of saved sets, backups and reset sets, and
+# the JSON Schema's file keep the name feregtool, and the paragraph that
+# tells it from the card command.
 check "feregtool-sim(1) names feregtool" \
     "$(zcat "$prefix/share/man/man1/feregtool-sim.1.gz" | grep -n 'feregtool' | grep -v 'feregtool-sim' | cut -d: -f2-)" \
     ".Nd feregtool on the simulated card, for trying it without a card
 .Nm feregtool ,
+# feregtool $2 backup span 1 chan 3
 Usage: feregtool  span chan -fe_reg_read/-fe_reg_write value
 # feregtool $2 span 1 chan 3 registers 0x001C-0x001F
-.Pa feregtool.schema.json ,"
+# feregtool $2 reset values of examples/fe.map
+.Pa feregtool.schema.json ,
+# feregtool $2 backup span 1 chan 3"
 
 # The card command never loads the simulated card, even from its folder.
 check "feregtool with the simulated card's folder on the search path" \

@@ -82,7 +82,7 @@ JSON_CASES = [
          trace=[], needs=("posix",)),
     on_map("a set decoded: one object a line, its mask where it has one", ["--decode", "-"], stdin=b"1f 82\n20 02 03\n",
            out=lines('{"type":"register","reg":31,"data":130,"name":"LINE_STATUS","fields":{"LOS":1,"AIS":0,"CODE":"b8zs"}}',
-                     '{"type":"register","reg":32,"data":2,"mask":3,"name":"EQ_CTRL","fields":{"EQ":"long"}}'),
+                     '{"type":"register","reg":32,"data":2,"mask":3,"name":"EQ_CTRL","fields":{"EQ":"long"},"reset":1}'),
            trace=[]),
     # A refused command line: the object for a program, the reason and the
     # usage for a person.

@@ -97,6 +97,7 @@ def text_facts(out, decode):
     facts = Facts()
     last = None  # the list and index of the fact that an FE FIELDS line adds to
     across = False  # within a diff's table across channels
+    named = None  # a reset set's name and fields for its next line
     for raw in out.decode("utf-8", "replace").replace("\r\n", "\n").split("\n"):
         line = raw
         if line == "" or line.startswith("Usage:") or line.startswith("# feregtool "):
@@ -161,6 +162,14 @@ def text_facts(out, decode):
         if m:
             facts.summaries.append(["watch", int(m[1]), int(m[2]), int(m[3])])
             continue
+        m = re.fullmatch(r"FE BACKUP File=(.*) Registers=(\d+)", line)
+        if m:
+            facts.summaries.append(["backup", unescaped(m[1]), int(m[2])])
+            continue
+        m = re.fullmatch(r"FE PLAN Backup File=(.*) Registers=(\d+)", line)
+        if m:
+            facts.summaries.append(["planned backup", unescaped(m[1]), int(m[2])])
+            continue
         m = re.fullmatch(r"FE PLAN Step=(\d+) (\S+)(.*?)(?: Line=(\d+))?", line)
         if m:
             facts.plans.append([int(m[1]), m[2], plan_operands(m[3]), None if m[4] is None else int(m[4])])
@@ -193,12 +202,23 @@ def text_facts(out, decode):
                     facts.reads.append([reg, hexa(cell), None, None])
             last = None
             continue
+        # The reset set: a comment line names and decodes the line after it;
+        # a register left out has a comment line alone, and no object.
+        if decode and re.fullmatch(r"# 0x[0-9A-F]+ \S+ not (read|compared): .*", line):
+            continue
+        m = re.fullmatch(r"# (\S+)(.*)", line) if decode else None
+        if m:
+            named = (m[1], field_values(m[2]))
+            continue
         # A register set: save's lines, or --decode's.
         m = re.fullmatch(r"0x([0-9A-F]+) 0x([0-9A-F]+)(?: 0x([0-9A-F]+))?(?: # (\S+)(.*))?", line)
         if m:
             reg, data = hexa(m[1]), hexa(m[2])
             fields = field_values(m[5]) if m[4] else None
-            if decode:
+            if decode and m[4] is None and named is not None:
+                (name, fields), named = named, None
+                facts.registers.append([reg, data, None if m[3] is None else hexa(m[3]), name, fields])
+            elif decode:
                 facts.registers.append([reg, data, None if m[3] is None else hexa(m[3]), m[4], fields])
             else:
                 facts.reads.append([reg, data, m[4], fields])
@@ -268,13 +288,21 @@ def json_facts(objects, text):
         elif kind == "change":
             facts.changes.append([reg, o["old"], o["new"], f"{o['at']:.3f}", o.get("name"), o.get("fields")])
         elif kind == "register":
-            facts.registers.append([reg, o["data"], o.get("mask"), o.get("name"), o.get("fields")])
+            # The text gives a reset value after the fields, as reset=XX.
+            fields = o.get("fields")
+            if "reset" in o:
+                fields = dict(fields or {}, reset=o["reset"])
+            facts.registers.append([reg, o["data"], o.get("mask"), o.get("name"), fields])
         elif kind == "compare":
             facts.summaries.append(["compare", o["registers"], o["differ"], o["unread"], o["skipped"]])
         elif kind == "load":
             facts.summaries.append(["load", o["registers"], o["written"], o["skipped"]])
         elif kind == "watch":
             facts.summaries.append(["watch", o["registers"], o["sweeps"], o["changes"]])
+        elif kind == "backup":
+            facts.summaries.append(["backup", o["file"], o["registers"]])
+        elif kind == "plan" and o["operation"] == "backup":
+            facts.summaries.append(["planned backup", o["file"], o["registers"]])
         elif kind == "plan":
             operands = {k: v for k, v in o.items()
                         if k not in ("type", "span", "chan", "step", "operation", "line", "name")}
@@ -369,7 +397,7 @@ def check(case, want_out, want_err, status, out, err, got_status, line_end=b"\n"
     want_err = expected_err(case, want_err, status, line_end)
     if err != want_err:
         problems.append(f"--json stderr:\n    got  {err!r}\n    want {want_err!r}")
-    text = text_facts(want_out, "--decode" in case.args)
+    text = text_facts(want_out, "--decode" in case.args or "--reset-set" in case.args)
     got = json_facts(objects, text)
     # A single read that failed is in the text only as standard error's
     # line, which names no register: as many read objects with an error

@@ -108,13 +108,13 @@ MAP_CASES = [
                "0x001F 0x82 # LINE_STATUS LOS=1 AIS=0 CODE=b8zs\n0x0020 0x12 # EQ_CTRL LOOP=1 EQ=long\n".encode()),
     on_map("decode of a customer's set touches no card", ["--decode", "customer.set"],
            files={"customer.set": saved_set(0x1F, 0x21, card(r1f=0x41, r20=2))},
-           out=b"0x001F 0x41 # LINE_STATUS LOS=0 AIS=1 CODE=hdb3\n0x0020 0x02 # EQ_CTRL LOOP=0 EQ=long\n"
+           out=b"0x001F 0x41 # LINE_STATUS LOS=0 AIS=1 CODE=hdb3\n0x0020 0x02 # EQ_CTRL LOOP=0 EQ=long reset=01\n"
                b"0x0021 0x00\n", trace=[]),
     # A mask stays with its line, and only the fields it covers whole are
     # decoded: loaded back, the decoded set changes only those bits.
     on_map("decode keeps each line's mask", ["--decode", "-"], stdin=b"1f 80 80\n20 02 03\n21 5 f\n40 81 82\n",
-           out=b"0x001F 0x80 0x80 # LINE_STATUS LOS=1\n0x0020 0x02 0x03 # EQ_CTRL EQ=long\n0x0021 0x05 0x0F\n"
-               b"0x0040 0x81 0x82 # CLOCK_CTRL INVERT=1\n", trace=[]),
+           out=b"0x001F 0x80 0x80 # LINE_STATUS LOS=1\n0x0020 0x02 0x03 # EQ_CTRL EQ=long reset=01\n"
+               b"0x0021 0x05 0x0F\n0x0040 0x81 0x82 # CLOCK_CTRL INVERT=1 reset=01\n", trace=[]),
     Case("a decoded set loads back its masked bits only", [], check=decoded_set_loads_back),
     on_map("decode refuses a set as compare does", ["--decode", "cut.set"],
            files={"cut.set": saved_set(0x1F, 0x21, card())[:-1]},
@@ -198,7 +198,7 @@ MAP_CASES = [
     map_refused("a map with an error on its last line", ["1", "3", "-fe_reg_write", "20", "1"],
                 "field EQ2 shares bits with field LOS_INT", FE_MAP.count(b"\n") + 1, FE_MAP + b"    EQ2[0]\n"),
     map_refused("a map error comes before the operands'", ["1", "3", "-fe_reg_read", "g"],
-                '"volatil" is not an attribute of a register (volatile, rclr, ro)', 1,
+                '"volatil" is not an attribute of a register (volatile, rclr, ro, reset=XX)', 1,
                 b"0x1F LINE_STATUS volatil\n"),
     map_refused("a map without a register", ["1", "3", "-fe_reg_read", "1f"], "the map holds no register",
                 map_text=b"# nothing yet\n"),

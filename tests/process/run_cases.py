@@ -21,6 +21,7 @@ import sys
 import tempfile
 import traceback
 
+import backup_cases
 import cases
 import channel_cases
 import disturb_cases
@@ -36,7 +37,7 @@ import terminal_cases
 import time_cases
 import word_cases
 
-GROUPS = {**cases.GROUPS, **channel_cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
+GROUPS = {**cases.GROUPS, **channel_cases.GROUPS, **backup_cases.GROUPS, **set_refusal_cases.GROUPS, **map_cases.GROUPS, **disturb_cases.GROUPS,
           **time_cases.GROUPS, **name_cases.GROUPS, **sequence_cases.GROUPS,
           **terminal_cases.GROUPS, **json_cases.GROUPS, **door_cases.GROUPS,
           **file_cases.GROUPS, **word_cases.GROUPS}

@@ -151,7 +151,8 @@ IGNORED_CASES = [
     dry("after a sequence", ["1", "3", "-fe_reg_run", "run.seq", "x"], plan(1, "-fe_reg_write", "Reg=0x0020 Value=FF", 1),
         ignored("-fe_reg_run FILE", "x") + wider(0x1FF, "run.seq:1: "), files={"run.seq": b"-fe_reg_write 20 1ff\n"}),
     on_map("after a set to decode", ["--decode", "lab.set", "x", "y"], files={"lab.set": b"20 1\n"},
-           out=b"0x0020 0x01 # EQ_CTRL LOOP=0 EQ=medium\n", err=ignored("--decode FILE", "x", "y"), trace=[]),
+           out=b"0x0020 0x01 # EQ_CTRL LOOP=0 EQ=medium reset=01\n", err=ignored("--decode FILE", "x", "y"),
+           trace=[]),
     # Not said of a command line refused.
     usage("not said of a command line refused", ["1", "3", "-fe_reg_write", "zz", "1", "x"],
           refusal('register "zz" is not a hexadecimal number; a register\'s name needs --map MAP')),

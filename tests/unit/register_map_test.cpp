@@ -35,7 +35,7 @@ const char example[] = "# front end, as an example\n"
                        "    LOOP[4] volatile w1c\n"
                        "    EQ[1:0] 0=short 1=medium 2=long\n"
                        "0x0030 ALARM_LATCH rclr ro volatile\n"
-                       "0xFFFFFFFF _LAST";
+                       "0xFFFFFFFF _LAST reset=a5";
 
 TEST(ReadRegisterMap, ReadsRegistersFieldsAndValues)
 {
@@ -66,6 +66,10 @@ TEST(ReadRegisterMap, ReadsRegistersFieldsAndValues)
     EXPECT_EQ(loop->attributes, map_volatile | map_w1c);
     EXPECT_EQ(map_register_at(map, 0x30)->attributes, map_rclr | map_ro | map_volatile);
     EXPECT_EQ(map_register_named(map, "_last", 5)->reg, 0xFFFFFFFFU);
+    // A reset value, in either case; a register without one has none.
+    EXPECT_EQ(map_register_named(map, "_last", 5)->attributes, map_reset);
+    EXPECT_EQ(map_register_named(map, "_last", 5)->reset, 0xA5U);
+    EXPECT_EQ(eq->attributes & map_reset, 0U);
     EXPECT_EQ(map_register_at(map, 0x21), nullptr);
     EXPECT_EQ(map_register_named(map, "EQ", 2), nullptr);
     EXPECT_EQ(map_register_named(map, "EQ_CTRLX", 8), nullptr);
@@ -176,7 +180,19 @@ TEST(ReadRegisterMap, NamesTheFirstLineInError)
         {"1f A234567890123456789012345678901X\n", 1,
          "\"A234567890123456789012345678901X\": a name is at most 31 characters"},
         {"1f R volatile fast\n", 1,
-         "\"fast\" is not an attribute of a register (volatile, rclr, ro)"},
+         "\"fast\" is not an attribute of a register (volatile, rclr, ro, reset=XX)"},
+        {"1f R reset=\n", 1, "\"reset=\" is not a reset value: reset= and two hexadecimal digits"},
+        {"1f R reset=100\n", 1,
+         "\"reset=100\" is not a reset value: reset= and two hexadecimal digits"},
+        {"1f R reset=XZ\n", 1,
+         "\"reset=XZ\" is not a reset value: reset= and two hexadecimal digits"},
+        {"1f R reset=1\n", 1,
+         "\"reset=1\" is not a reset value: reset= and two hexadecimal digits"},
+        {"1f R reset=-1\n", 1,
+         "\"reset=-1\" is not a reset value: reset= and two hexadecimal digits"},
+        {"1f R reset=01 ro reset=01\n", 1,
+         "a register has one reset value: \"reset=01\" is a second"},
+        {"1f R\n L[1] reset=01\n", 2, "\"reset=01\": a value is a hexadecimal number"},
         {"1f R\n1F S\n", 2, "register 0x001F is given twice"},
         {"1f REG\n20 reg\n", 2, "the register name reg is given twice"},
         {"1f R\n x\n", 2,

@@ -15,8 +15,8 @@ const uint32_t map_fields_max = 8;      // of one register
 const uint32_t map_values_max = 131072; // value names of one map
 const uint32_t map_name_max = 31;       // characters of a name
 
-// Register attributes.
-enum { map_volatile = 1, map_rclr = 2, map_ro = 4 };
+// Register attributes; map_reset: it has a reset value.
+enum { map_volatile = 1, map_rclr = 2, map_ro = 4, map_reset = 16 };
 // Field attributes (volatile as above).
 enum { map_w1c = 8 };
 
@@ -39,6 +39,7 @@ struct map_register {
     uint16_t first_field; // in the map's fields, fewer than 65,536
     uint8_t attributes;
     uint8_t fields;
+    uint8_t reset; // its byte after a reset, with map_reset
 };
 
 // The most fields of a map: a field's place fits a register's first_field.

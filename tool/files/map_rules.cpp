@@ -1,5 +1,7 @@
 #include "map_rules.h"
 
+#include <algorithm>
+
 #include "map_index.h"
 
 // The bits of reg's fields that have all of attributes.
@@ -61,4 +63,30 @@ uint8_t loaded_byte(const register_map *map, uint32_t reg, uint8_t old, uint8_t 
 int load_skips(const register_map *map, uint32_t reg)
 {
     return map_register_has(map, reg, map_ro);
+}
+
+uint8_t reset_compared_bits(const register_map *map, uint32_t reg)
+{
+    return static_cast<uint8_t>(compared_bits(map, reg, 0xFF) & ~w1c_bits(map, reg));
+}
+
+std::vector<reset_line> reset_lines(const register_map &map)
+{
+    std::vector<reset_line> lines;
+    for (const map_register &r : map.registers) {
+        if ((r.attributes & map_reset) == 0)
+            continue;
+        uint8_t mask = reset_compared_bits(&map, r.reg);
+        const char *left_out = nullptr;
+        if ((r.attributes & map_rclr) != 0)
+            left_out = "not read: rclr";
+        else if ((r.attributes & map_volatile) != 0)
+            left_out = "not compared: volatile";
+        else if (mask == 0)
+            left_out = "not compared: every bit volatile or w1c";
+        lines.push_back(reset_line{r.reg, r.reset, mask, left_out});
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const reset_line &a, const reset_line &b) { return a.reg < b.reg; });
+    return lines;
 }

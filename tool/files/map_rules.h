@@ -8,6 +8,7 @@
 #define MAP_RULES_H
 
 #include <cstdint>
+#include <vector>
 
 struct register_map;
 
@@ -44,5 +45,22 @@ uint8_t loaded_byte(const register_map *map, uint32_t reg, uint8_t old, uint8_t 
 // Whether a load of a saved set passes over a line of reg: a register that
 // cannot be written (ro), which save read as any other.
 int load_skips(const register_map *map, uint32_t reg);
+
+// The bits of reg that its reset value is compared and loaded by: not its
+// volatile fields, which change by themselves, nor its write-1-to-clear
+// ones, which a load writes as 0 and a latch may hold at any time.
+uint8_t reset_compared_bits(const register_map *map, uint32_t reg);
+
+// A register's reset value as a line of a set: its byte and the bits that
+// count, or why it is left out (left_out, nullptr for a line).
+struct reset_line {
+    uint32_t reg;
+    uint8_t value;
+    uint8_t mask;
+    const char *left_out; // "not read: rclr", "not compared: volatile", ...
+};
+
+// Every register of the map that has a reset value, by number.
+std::vector<reset_line> reset_lines(const register_map &map);
 
 #endif

@@ -82,12 +82,13 @@ static uint32_t keep_name(map_reading *m, const char *at, size_t length)
 
 // Adds a register, which goes in the index's slots at_number and at_name.
 static void add_register(map_reading *m, uint32_t reg, uint32_t at_number, const char *name,
-                         size_t length, uint32_t hash, uint32_t at_name, uint8_t attributes)
+                         size_t length, uint32_t hash, uint32_t at_name, uint8_t attributes,
+                         uint8_t reset)
 {
     register_map *map = m->map;
     map->registers.push_back(map_register{reg, keep_name(m, name, length), hash,
-                                          static_cast<uint16_t>(map->fields.size()), attributes,
-                                          0});
+                                          static_cast<uint16_t>(map->fields.size()), attributes, 0,
+                                          reset});
     auto entry = static_cast<uint16_t>(++map->count);
     map->index[at_number].number = entry;
     map->index[at_name].name = entry;
@@ -144,6 +145,15 @@ static int next_word(const char **p, word *w)
 static int is(const word &w, const char *text, size_t length)
 {
     return length_of(w) == length && memcmp(w.at, text, length) == 0;
+}
+
+// A register's byte after a reset: exactly two hexadecimal digits.
+static int reset_value(const char *at, const char *end, uint8_t *value)
+{
+    if (end - at != 2 || text_digit(at[0]) >= 16 || text_digit(at[1]) >= 16)
+        return 0;
+    *value = static_cast<uint8_t>(text_digit(at[0]) << 4 | text_digit(at[1]));
+    return 1;
 }
 
 // Quoting a word of the file in a message: at most a line's worth.
@@ -216,6 +226,7 @@ static const char *read_register_line(map_reading *m, int fault, uint32_t reg, c
         return nullptr;
     }
     uint8_t attributes = 0;
+    uint8_t reset = 0;
     while (next_word(&p, &w)) {
         if (is(w, "volatile", 8))
             attributes |= map_volatile;
@@ -223,13 +234,27 @@ static const char *read_register_line(map_reading *m, int fault, uint32_t reg, c
             attributes |= map_rclr;
         else if (is(w, "ro", 2))
             attributes |= map_ro;
-        else {
+        else if (length_of(w) >= 6 && memcmp(w.at, "reset=", 6) == 0) {
+            if ((attributes & map_reset) != 0) {
+                text_fault(error, m->number, "a register has one reset value: \"%.*s\" is a second",
+                           WORD(w));
+                return nullptr;
+            }
+            if (!reset_value(w.at + 6, w.end, &reset)) {
+                text_fault(error, m->number,
+                           "\"%.*s\" is not a reset value: reset= and two hexadecimal digits",
+                           WORD(w));
+                return nullptr;
+            }
+            attributes |= map_reset;
+        } else {
             text_fault(error, m->number,
-                       "\"%.*s\" is not an attribute of a register (volatile, rclr, ro)", WORD(w));
+                       "\"%.*s\" is not an attribute of a register (volatile, rclr, ro, reset=XX)",
+                       WORD(w));
             return nullptr;
         }
     }
-    add_register(m, reg, at_number, name.at, length_of(name), hash, at_name, attributes);
+    add_register(m, reg, at_number, name.at, length_of(name), hash, at_name, attributes, reset);
     return p;
 }
 

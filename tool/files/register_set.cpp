@@ -123,6 +123,24 @@ static int read_header(const text_line &line, uint32_t *first, uint32_t *last)
            text_hex_number(dash + 1, w_end[7], 0xFFFFFFFFU, last) == number_ok;
 }
 
+// The header of a set that --reset-set writes: "# feregtool VERSION reset
+// values of MAP". Its lines, like a saved set's, are what the tool wrote
+// from what it knows of each register: a load passes over read-only ones.
+static int is_reset_header(const text_line &line)
+{
+    if (line.comment == nullptr || line.length != 0)
+        return 0;
+    const char *p = line.comment;
+    const char *end = line.comment + line.comment_length;
+    const char *w[4] = {};
+    const char *w_end[4] = {};
+    int words = 0;
+    while (words < 4 && text_next_word(&p, end, &w[words]))
+        w_end[words++] = p;
+    return words == 4 && word_is(w[0], w_end[0], "feregtool") && word_is(w[2], w_end[2], "reset") &&
+           word_is(w[3], w_end[3], "values");
+}
+
 // In a saved set, the comment line that stands in a register's place when
 // save did not read it: "# 0xRRRR why". Returns 1 with the register.
 static int read_place(const text_line &line, uint32_t *reg)
@@ -214,6 +232,10 @@ static int read_set(FILE *in, int fd, register_set *set, text_error *error)
             range.present = 1;
             set->saved = 1;
             range.next = range.first;
+            continue;
+        }
+        if (line.number == 1 && is_reset_header(line)) {
+            set->saved = 1;
             continue;
         }
         // A saved set's last line without its end was cut short: that,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "map_rules.h"
 #include "operations.h"
 #include "output.h"
 #include "progress.h"
@@ -35,13 +36,13 @@ static void count(tally *t, int status)
 static int run_writes(const run &r)
 {
     return std::any_of(r.steps.begin(), r.steps.end(),
-                       [](const step &s) { return operation_of(s.op).writes != 0; });
+                       [](const step &s) { return operation_of(s.op).writes != nullptr; });
 }
 
 // Opens at, performs the run's steps on it and closes it; returns how the
 // channel's run ended. A step that compares channels keeps what it read
 // in *sweeps, and says a failed open on standard error only.
-static int run_channel(const performing &with, int across)
+static int run_channel(const performing &with, int across, const char *backup)
 {
     const channel_id &at = with.channel;
     chan_fd = __velkaro_open_api_span_chan(at.span, at.chan);
@@ -54,13 +55,23 @@ static int run_channel(const performing &with, int across)
         with.sweeps->push_back(channel_sweep{at, 0, sweep{}});
         return exit_failed;
     }
-    fe_reg_hand_over(with);
-    int status = fe_reg_access();
+    // The backup is on the disk before the first write, or no write is made.
+    int status = backup == nullptr ? exit_done : fe_reg_backup(with, backup);
+    if (status == exit_done) {
+        fe_reg_hand_over(with);
+        status = fe_reg_access();
+    }
     velkaro_close(&chan_fd);
     // Closed: nothing, out of memory while the next channel is under way
     // either, closes it again.
     chan_fd = -1;
     return status;
+}
+
+// The channel at's backup file, or nullptr for a run without one.
+static const char *backup_of(const run &r, size_t at)
+{
+    return r.backups.empty() ? nullptr : r.backups[at].c_str();
 }
 
 int run_channels(const run &r, const register_map *map, const report_format &report)
@@ -69,7 +80,7 @@ int run_channels(const run &r, const register_map *map, const report_format &rep
     // One channel: as a run has always been.
     if (r.channels.size() == 1) {
         performing with{r, map, report, r.channels[0], &sweeps};
-        return run_channel(with, 0);
+        return run_channel(with, 0, backup_of(r, 0));
     }
 
     const step &first = r.steps[0];
@@ -93,7 +104,7 @@ int run_channels(const run &r, const register_map *map, const report_format &rep
             break;
         say_channel(&pair);
         performing with{r, map, report, pair, &sweeps};
-        int status = run_channel(with, across);
+        int status = run_channel(with, across, backup_of(r, at));
         say_channel(nullptr);
         count(&t, status);
         // Output lost leaves the card alone; an interruption ends the run
@@ -121,15 +132,20 @@ int run_channels(const run &r, const register_map *map, const report_format &rep
     return exit_done;
 }
 
-void plan_channels(const run &r, const report_format &report)
+void plan_channels(const run &r, const register_map *map, const report_format &report)
 {
-    if (r.channels.size() == 1) {
+    // A backup would hold every register the run writes but those that a
+    // read would clear.
+    auto backed_up = static_cast<uint32_t>(
+        std::count_if(r.backed_up.begin(), r.backed_up.end(),
+                      [map](uint32_t reg) { return !read_clears(map, reg); }));
+    for (size_t at = 0; at < r.channels.size(); at++) {
+        if (r.channels.size() > 1)
+            report.channel(&r.channels[at], 1);
         report.plan(r);
-        return;
+        if (!r.backups.empty())
+            report.backup_plan(r.backups[at].c_str(), backed_up);
     }
-    for (const channel_id &pair : r.channels) {
-        report.channel(&pair, 1);
-        report.plan(r);
-    }
-    report.channel(nullptr, 0);
+    if (r.channels.size() > 1)
+        report.channel(nullptr, 0);
 }

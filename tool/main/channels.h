@@ -14,7 +14,8 @@ class report_format;
 // FE CHANNEL line, and FE CHANNELS ends them.
 int run_channels(const run &r, const register_map *map, const report_format &report);
 
-// A dry run's plan: once, or under each channel's FE CHANNEL line.
-void plan_channels(const run &r, const report_format &report);
+// A dry run's plan: once, or under each channel's FE CHANNEL line, with
+// the backup that each channel's run would take (map: the run's).
+void plan_channels(const run &r, const register_map *map, const report_format &report);
 
 #endif

@@ -68,6 +68,9 @@ int main(int argc, char *argv[])
     case command::decode:
         report->decoded(decoded);
         return output_finish(exit_done);
+    case command::reset_set:
+        report->reset_values(*got.given);
+        return output_finish(exit_done);
     case command::too_short:
         return refused(*report, argv, why, USAGE);
     case command::not_understood:
@@ -86,7 +89,7 @@ int main(int argc, char *argv[])
 
     // A dry run prints what the card would be asked, and asks nothing.
     if (r.dry_run) {
-        plan_channels(r, *report);
+        plan_channels(r, got.given, *report);
         return output_finish(exit_done);
     }
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "escape.h"
 #include "map_index.h"
+#include "map_rules.h"
 #include "output.h"
 #include "text_lines.h"
 
@@ -70,7 +72,31 @@ void print_not_read(const register_map *map, uint32_t reg)
            map_text(*map, map_register_of(map, reg)->name));
 }
 
-void print_set_line(const register_map *map, uint32_t reg, uint8_t byte, uint8_t mask)
+// Appends to line, of length *length, what the map says of byte as a
+// set's comment: the register's name and its fields under mask, as many as
+// keep the line one that the set reader takes (a field that the mask does
+// not cover whole, whose value the line does not give, is left out).
+static void put_decoded(const register_map &map, const map_register &r, uint8_t byte, uint8_t mask,
+                        char *line, int *length)
+{
+    *length += snprintf(line + *length, text_line_max + 1 - static_cast<size_t>(*length), "%s",
+                        map_text(map, r.name));
+    const map_field *fields = map_fields(map, r);
+    for (uint32_t i = 0; i<r.fields && * length> 0; i++) {
+        if ((map_field_mask(fields[i]) & ~mask) != 0)
+            continue;
+        char digits[4];
+        const char *value = field_value(map, fields[i], byte, digits, sizeof digits);
+        size_t more = 2 + strlen(map_text(map, fields[i].name)) + strlen(value);
+        if (static_cast<size_t>(*length) + more > text_line_max)
+            break;
+        *length += snprintf(line + *length, text_line_max + 1 - static_cast<size_t>(*length),
+                            " %s=%s", map_text(map, fields[i].name), value);
+    }
+}
+
+void print_set_line(const register_map *map, uint32_t reg, uint8_t byte, uint8_t mask,
+                    int show_reset)
 {
     // The mask as the line had it: without it, bits that do not matter
     // would read as required, and load as whole bytes.
@@ -81,26 +107,38 @@ void print_set_line(const register_map *map, uint32_t reg, uint8_t byte, uint8_t
         length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " 0x%02X",
                            static_cast<unsigned>(mask));
     const map_register *r = map_register_of(map, reg);
-    if (r == nullptr) {
-        output("%s\n", line);
-        return;
-    }
-    // The line stays one that the set reader takes: fields that would take
-    // it past the longest line are left out of the comment, and so is a
-    // field that the mask does not cover whole, whose value it does not give.
-    length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " # %s",
-                       map_text(*map, r->name));
-    const map_field *fields = map_fields(*map, *r);
-    for (uint32_t i = 0; i < r->fields && length > 0; i++) {
-        if ((map_field_mask(fields[i]) & ~mask) != 0)
-            continue;
-        char digits[4];
-        const char *value = field_value(*map, fields[i], byte, digits, sizeof digits);
-        size_t more = 2 + strlen(map_text(*map, fields[i].name)) + strlen(value);
-        if (static_cast<size_t>(length) + more > text_line_max)
-            break;
-        length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " %s=%s",
-                           map_text(*map, fields[i].name), value);
+    if (r != nullptr) {
+        length += snprintf(line + length, sizeof line - static_cast<size_t>(length), " # ");
+        put_decoded(*map, *r, byte, mask, line, &length);
+        if (show_reset && (r->attributes & map_reset) != 0 &&
+            static_cast<size_t>(length) + 9 <= text_line_max)
+            length += snprintf(line + length, sizeof line - static_cast<size_t>(length),
+                               " reset=%02X", static_cast<unsigned>(r->reset));
     }
     output("%s\n", line);
+}
+
+void print_reset_set(const register_map &map)
+{
+    output("# feregtool %s reset values of ", FEREGTOOL_VERSION);
+    output_text(escaped(map.file, escape_mode::terminal).c_str());
+    output("\n");
+    for (const reset_line &l : reset_lines(map)) {
+        const map_register &r = *map_register_of(&map, l.reg);
+        if (l.left_out != nullptr) {
+            output("# 0x%04X %s %s\n", static_cast<unsigned>(l.reg), map_text(map, r.name),
+                   l.left_out);
+            continue;
+        }
+        // The register named, and its reset value decoded, on a line of
+        // its own: the set's line is what compare and load read.
+        char line[text_line_max + 1];
+        int length = snprintf(line, sizeof line, "# ");
+        put_decoded(map, r, l.value, l.mask, line, &length);
+        output("%s\n0x%04X 0x%02X", line, static_cast<unsigned>(l.reg),
+               static_cast<unsigned>(l.value));
+        if (l.mask != 0xFF)
+            output(" 0x%02X", static_cast<unsigned>(l.mask));
+        output("\n");
+    }
 }

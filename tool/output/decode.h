@@ -25,7 +25,17 @@ void print_not_read(const register_map *map, uint32_t reg);
 
 // A register line of a set, as save writes it (and its mask when not FF),
 // with the decoding of the bits under the mask as a comment for a register
-// that the map names.
-void print_set_line(const register_map *map, uint32_t reg, uint8_t byte, uint8_t mask);
+// that the map names; with show_reset, its reset value after the fields
+// where the map gives one.
+void print_set_line(const register_map *map, uint32_t reg, uint8_t byte, uint8_t mask,
+                    int show_reset = 0);
+
+// The register set of the map's reset values, as --reset-set prints it:
+// a header that makes it a saved set (a load passes over read-only
+// registers), then for each register with a reset value, by number, a
+// comment line that names and decodes it and its line, masked to the bits
+// a compare and a load may count; or one comment line that says why it is
+// left out (rclr, volatile, no bit left).
+void print_reset_set(const register_map &map);
 
 #endif

@@ -79,9 +79,15 @@ class report_format
                           uint32_t unexpected) const = 0;
     // A diff across channels, once every channel was read.
     virtual void diff_across(const channel_diff &d) const = 0;
+    // A backup made, of registers registers, before a run's first write;
+    // and a dry run's plan of one.
+    virtual void backup(const char *file, uint32_t registers) const = 0;
+    virtual void backup_plan(const char *file, uint32_t registers) const = 0;
     // A dry run's plan; a set decoded by the map.
     virtual void plan(const run &r) const = 0;
     virtual void decoded(const register_set &set) const = 0;
+    // The register set of the map's reset values.
+    virtual void reset_values(const register_map &map) const = 0;
     // A command line or a file it names was refused, as standard error says.
     virtual void refused() const = 0;
     // --version.

@@ -8,6 +8,7 @@
 #include "fe_reg.h"
 #include "json.h"
 #include "map_index.h"
+#include "map_rules.h"
 #include "operations.h"
 #include "output.h"
 #include "register_set.h"
@@ -51,8 +52,11 @@ class json_format : public report_format
     void channels(uint32_t count, uint32_t done, uint32_t failed,
                   uint32_t unexpected) const override;
     void diff_across(const channel_diff &d) const override;
+    void backup(const char *file, uint32_t registers) const override;
+    void backup_plan(const char *file, uint32_t registers) const override;
     void plan(const run &r) const override;
     void decoded(const register_set &set) const override;
+    void reset_values(const register_map &map) const override;
     void refused() const override;
     void version() const override;
     void usage(const char *text) const override;
@@ -435,6 +439,42 @@ void json_format::decoded(const register_set &set) const
         if (e.mask != 0xFF)
             json_integer("mask", e.mask);
         register_details(e.reg, &e.value, e.mask);
+        const map_register *r = map_register_of(map_, e.reg);
+        if (r != nullptr && (r->attributes & map_reset) != 0)
+            json_integer("reset", r->reset);
+        json_end();
+    }
+}
+
+void json_format::backup(const char *file, uint32_t registers) const
+{
+    json_begin("backup");
+    json_string("file", file);
+    json_integer("registers", registers);
+    json_end();
+}
+
+void json_format::backup_plan(const char *file, uint32_t registers) const
+{
+    json_begin("plan");
+    json_string("operation", "backup");
+    json_string("file", file);
+    json_integer("registers", registers);
+    json_end();
+}
+
+// The lines of the reset set, as --decode gives a set's: each register
+// with its reset value and the bits that count.
+void json_format::reset_values(const register_map &map) const
+{
+    for (const reset_line &l : reset_lines(map)) {
+        if (l.left_out != nullptr)
+            continue;
+        register_object("register", l.reg);
+        json_integer("data", l.value);
+        if (l.mask != 0xFF)
+            json_integer("mask", l.mask);
+        register_details(l.reg, &l.value, l.mask);
         json_end();
     }
 }

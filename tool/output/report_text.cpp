@@ -52,8 +52,11 @@ class text_format : public report_format
     void channels(uint32_t count, uint32_t done, uint32_t failed,
                   uint32_t unexpected) const override;
     void diff_across(const channel_diff &d) const override;
+    void backup(const char *file, uint32_t registers) const override;
+    void backup_plan(const char *file, uint32_t registers) const override;
     void plan(const run &r) const override;
     void decoded(const register_set &set) const override;
+    void reset_values(const register_map &map) const override;
     void refused() const override;
     void version() const override;
     void usage(const char *text) const override;
@@ -223,10 +226,29 @@ void text_format::diff_across(const channel_diff &d) const
         channel_diff_print(d, map_);
 }
 
+void text_format::backup(const char *file, uint32_t registers) const
+{
+    output("\nFE BACKUP File=");
+    output_text(escaped(file, escape_mode::terminal).c_str());
+    output(" Registers=%lu\n", static_cast<unsigned long>(registers));
+}
+
+void text_format::backup_plan(const char *file, uint32_t registers) const
+{
+    output("FE PLAN Backup File=");
+    output_text(escaped(file, escape_mode::terminal).c_str());
+    output(" Registers=%lu\n", static_cast<unsigned long>(registers));
+}
+
+void text_format::reset_values(const register_map &map) const
+{
+    print_reset_set(map);
+}
+
 void text_format::decoded(const register_set &set) const
 {
     for (uint32_t i = 0; i < set.count; i++)
-        print_set_line(map_, set.entries[i].reg, set.entries[i].value, set.entries[i].mask);
+        print_set_line(map_, set.entries[i].reg, set.entries[i].value, set.entries[i].mask, 1);
 }
 
 // The usage line and standard error have said it all.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "backups.h"
 #include "map_checks.h"
 #include "numbers.h"
 #include "operations.h"
@@ -46,7 +47,7 @@ static command missing(refusal *why, int argc, const char *expected, const char 
 
 int read_options(int argc, const char *const *argv, options *o, refusal *why)
 {
-    *o = options{nullptr, 0, 0, 0};
+    *o = options{nullptr, nullptr, 0, 0, 0};
     int at = 1;
     for (; at < argc; at++) {
         const char *arg = argv[at];
@@ -58,21 +59,36 @@ int read_options(int argc, const char *const *argv, options *o, refusal *why)
             o->json = 1;
             continue;
         }
-        const char *map = nullptr;
-        if (begins_with(arg, "--map=") && arg[6] != '\0')
-            map = arg + 6;
-        else if (strcmp(arg, "--map") == 0 && at + 1 < argc)
-            map = argv[++at];
-        else if (strcmp(arg, "--map") == 0 || strcmp(arg, "--map=") == 0) {
-            missing(why, argc, "file", "--map");
-            return -1;
-        } else
+        // --map and --backup each name a file, as NAME=FILE or in the next
+        // word.
+        const char *const named[] = {"--map", "--backup"};
+        const char *const twice[] = {"is given twice; a run has one map",
+                                     "is given twice; a run has one backup"};
+        const char **into[] = {&o->map, &o->backup};
+        int which = -1;
+        const char *file = nullptr;
+        for (int k = 0; k < 2 && which < 0; k++) {
+            size_t length = strlen(named[k]);
+            if (strncmp(arg, named[k], length) == 0 && arg[length] == '=' &&
+                arg[length + 1] != '\0')
+                file = arg + length + 1;
+            else if (strcmp(arg, named[k]) == 0 && at + 1 < argc)
+                file = argv[++at];
+            else if ((strncmp(arg, named[k], length) == 0 && arg[length] == '=') ||
+                     strcmp(arg, named[k]) == 0) {
+                missing(why, argc, "file", named[k]);
+                return -1;
+            } else
+                continue;
+            which = k;
+        }
+        if (which < 0)
             break;
-        if (o->map != nullptr) {
-            refuse(why, at - (arg != argv[at]), nullptr, "is given twice; a run has one map");
+        if (*into[which] != nullptr) {
+            refuse(why, at - (arg != argv[at]), nullptr, twice[which]);
             return -1;
         }
-        o->map = map;
+        *into[which] = file;
     }
     o->span = at;
     return at;
@@ -87,7 +103,7 @@ static int json_asked(int argc, const char *const *argv)
     for (int at = 1; at < argc && begins_with(argv[at], "--"); at++) {
         if (strcmp(argv[at], "--json") == 0)
             return 1;
-        if (strcmp(argv[at], "--map") == 0)
+        if (strcmp(argv[at], "--map") == 0 || strcmp(argv[at], "--backup") == 0)
             at++;
     }
     return 0;
@@ -208,6 +224,18 @@ command read_command_line(int argc, const char *const *argv, int from, const reg
         *ignored = from + 2;
         return command::decode;
     }
+    if (n >= 2 && strcmp(arg[1], "--reset-set") == 0) {
+        if (map == nullptr) {
+            missing(why, argc, "--map MAP before it", "--reset-set");
+            return n < 4 ? command::too_short : command::not_understood;
+        }
+        // A new command: nothing after it is ignored.
+        if (n > 2)
+            return refuse(
+                why, from + 1, nullptr,
+                "follows --reset-set, which prints the map's reset values for no channel");
+        return command::reset_set;
+    }
     if (n < 4) {
         // Too short to run, but a word that was meant as an option is the
         // likelier mistake than the words that are missing.
@@ -296,7 +324,7 @@ static command read_words(int argc, const char *const *argv, command_read *into,
     command c = read_command_line(argc, argv, from, into->given, &fe_reg_request, &into->r.channel,
                                   first, why, ignored, &into->r.channels);
     // A decode has nothing to plan: it never touches a card.
-    if (c == command::decode && o->dry_run)
+    if ((c == command::decode || c == command::reset_set) && o->dry_run)
         return refuse(why, from, nullptr, "touches no card, and has no plan for --dry-run");
     return c;
 }
@@ -307,7 +335,8 @@ command read_command_words(int argc, const char *const *argv, command_read *into
     command c = read_words(argc, argv, into, o, first, why, ignored);
     // What is refused is refused in the format asked for, even where the
     // options were not all read.
-    if (c != command::run && c != command::decode && c != command::help && c != command::version)
+    if (c != command::run && c != command::decode && c != command::reset_set &&
+        c != command::help && c != command::version)
         o->json = json_asked(argc, argv);
     return c;
 }
@@ -413,6 +442,8 @@ command read_command(int argc, const char *const *argv, command_read *into, regi
     }
     if (refuse_channels(argv, o.span, into->r, why) != 0)
         return command::not_understood;
+    if (o.backup != nullptr && plan_backups(o.backup, into->given, &into->r) != 0)
+        return command::refused;
     // What the run does that its words may not have meant: the command
     // line's, in the order of its words, then the sequence's.
     if (into->r.sequence == nullptr)

@@ -17,6 +17,7 @@ enum class command : uint8_t {
     help,           // --help, -h or /? where the span would be
     version,        // --version there
     decode,         // --map MAP --decode FILE
+    reset_set,      // --map MAP --reset-set
     too_short,      // fewer than three arguments after the options: *why says
     not_understood, // *why says which argument, and why
     range,          // a range refused: *why names its operation
@@ -34,10 +35,11 @@ struct command_read {
 
 // The options before the span, in any order.
 struct options {
-    const char *map; // --map MAP or --map=MAP, or nullptr
-    int dry_run;     // --dry-run
-    int json;        // --json
-    int span;        // where the span goes in argv: the first word after them
+    const char *map;    // --map MAP or --map=MAP, or nullptr
+    const char *backup; // --backup FILE or --backup=FILE, or nullptr
+    int dry_run;        // --dry-run
+    int json;           // --json
+    int span;           // where the span goes in argv: the first word after them
 };
 
 // Reads the options that argv begins with into *o. Returns the index of

@@ -76,6 +76,13 @@ int perform_diff(const step &s, const performing &with);
 // the registers whose bytes differ between them; returns its status.
 int channels_differ(const step &s, const performing &with);
 
+// Before the run's first write on the open channel: reads every register
+// that the run writes (r.backed_up; one that a read would clear is named,
+// not read) and writes them to file as a register set, made new and on
+// the disk, then reports it. Returns exit_done, or, no file made, the
+// status to end the channel's run with, having said why.
+int fe_reg_backup(const performing &with, const char *file);
+
 // Reads reg into *data and prints the read line.
 int fe_reg_read(const performing &with, uint32_t reg, uint8_t *data);
 

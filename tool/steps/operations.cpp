@@ -4,6 +4,7 @@
 
 #include "fe_reg.h"
 #include "map_checks.h"
+#include "map_rules.h"
 #include "read_step.h"
 #include "refusal.h"
 #include "text_lines.h"
@@ -49,6 +50,23 @@ static int check_mask(step *s, const int *given, refusal *why)
     return -1;
 }
 
+// What a write or a modify writes: its register.
+static void writes_register(const step &s, const register_map * /*map*/,
+                            std::vector<uint32_t> *regs)
+{
+    regs->push_back(s.reg);
+}
+
+// What a load writes: its set's registers, but those that a load of a
+// saved set passes over.
+static void writes_set(const step &s, const register_map *map, std::vector<uint32_t> *regs)
+{
+    for (uint32_t i = 0; i < s.set.count; i++) {
+        if (!(s.set.saved && load_skips(map, s.set.entries[i].reg)))
+            regs->push_back(s.set.entries[i].reg);
+    }
+}
+
 using kind = operand_kind;
 
 // In the order of the enumeration, which a check below holds it to.
@@ -68,7 +86,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_read,
-     0,
+     nullptr,
      nullptr},
     {operation::write,
      "-fe_reg_write",
@@ -86,7 +104,7 @@ static constexpr operation_row rows[] = {
      refuse_read_only,
      write_notes,
      perform_write,
-     1,
+     writes_register,
      nullptr},
     {operation::dump,
      "-fe_reg_dump",
@@ -104,7 +122,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_dump,
-     0,
+     nullptr,
      nullptr},
     {operation::modify,
      "-fe_reg_modify",
@@ -123,7 +141,7 @@ static constexpr operation_row rows[] = {
      refuse_read_only,
      modify_notes,
      perform_modify,
-     1,
+     writes_register,
      nullptr},
     {operation::save,
      "-fe_reg_save",
@@ -141,7 +159,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_save,
-     0,
+     nullptr,
      nullptr},
     {operation::compare,
      "-fe_reg_compare",
@@ -158,7 +176,7 @@ static constexpr operation_row rows[] = {
      refuse_compare,
      nullptr,
      perform_compare,
-     0,
+     nullptr,
      nullptr},
     {operation::load,
      "-fe_reg_load",
@@ -175,7 +193,7 @@ static constexpr operation_row rows[] = {
      refuse_load,
      nullptr,
      perform_load,
-     1,
+     writes_set,
      nullptr},
     {operation::verify,
      "-fe_reg_verify",
@@ -194,7 +212,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_verify,
-     0,
+     nullptr,
      nullptr},
     {operation::wait,
      "-fe_reg_wait",
@@ -215,7 +233,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_wait,
-     0,
+     nullptr,
      nullptr},
     {operation::watch,
      "-fe_reg_watch",
@@ -235,7 +253,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_watch,
-     0,
+     nullptr,
      nullptr},
     {operation::diff,
      "-fe_reg_diff",
@@ -253,7 +271,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      perform_diff,
-     0,
+     nullptr,
      channels_differ},
     {operation::run,
      "-fe_reg_run",
@@ -270,7 +288,7 @@ static constexpr operation_row rows[] = {
      nullptr,
      nullptr,
      nullptr,
-     0,
+     nullptr,
      nullptr},
 };
 

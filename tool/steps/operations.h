@@ -6,6 +6,7 @@
 #define OPERATIONS_H
 
 #include <cstdint>
+#include <vector>
 
 #include "step.h"
 
@@ -88,9 +89,11 @@ struct operation_row { // NOLINT(clang-analyzer-optin.performance.Padding)
     // Performs the step on the open channel; returns its exit status.
     // nullptr for -fe_reg_run, whose steps are performed in its place.
     int (*perform)(const step &s, const performing &with);
-    // The step may write to the card: a run of it over several channels
-    // stops at the first channel where it does not end with status 0.
-    int writes;
+    // The step may write to the card (nullptr: it never does): adds to
+    // *regs the registers it writes, as a backup reads them before it. A
+    // run with such a step over several channels stops at the first
+    // channel where it does not end with status 0.
+    void (*writes)(const step &s, const register_map *map, std::vector<uint32_t> *regs);
     // A step that compares channels: perform reads each channel, then this,
     // once every channel was, reports across them and returns the step's
     // status. nullptr for a step whose results are each channel's own.

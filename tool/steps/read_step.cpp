@@ -19,14 +19,15 @@ static int refuse(refusal *why, int word, const char *expected, const char *why_
 // (a map's protections, for one).
 static int is_option(const char *word)
 {
-    static const char *const options[] = {"--map",  "--dry-run", "--json", "--decode",
-                                          "--help", "--version", "-h",     "/?"};
+    static const char *const options[] = {"--map",    "--backup", "--dry-run", "--json",
+                                          "--decode", "--help",   "--version", "--reset-set",
+                                          "-h",       "/?"};
     for (const char *option : options) {
         // cppcheck-suppress useStlAlgorithm ; a loop over a table, as everywhere
         if (strcmp(word, option) == 0)
             return 1;
     }
-    return begins_with(word, "--map=");
+    return begins_with(word, "--map=") || begins_with(word, "--backup=");
 }
 
 int refuse_options(const char *const *words, int count, const char *where, refusal *why)

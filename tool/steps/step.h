@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "register_set.h"
@@ -68,6 +69,11 @@ struct run {
     const char *sequence; // the sequence file of -fe_reg_run, or nullptr
     int dry_run;          // plan the steps; touch no card
     std::vector<step> steps;
+    // With --backup: each channel's backup file, in the channels' order,
+    // and the registers that the run writes, ascending, each once; empty
+    // without a backup.
+    std::vector<std::string> backups;
+    std::vector<uint32_t> backed_up;
 };
 
 inline uint32_t step_count(const run &r)
