@@ -4,7 +4,8 @@
 # span and channel is the one word there is to offer, then a file name after
 # the keywords that read a register set or a sequence, and a word that
 # begins with two dashes where the span goes asks for help, the version, a
-# map or a dry run. With --map MAP on the
+# map, a dry run or a backup, whose file name follows it; with a map,
+# --decode and --reset-set stand where the span goes. With --map MAP on the
 # line, a register may be named: its names are offered where a register
 # goes, NAME.FIELD after a register's name for modify, verify and wait,
 # and after NAME.FIELD the names of the field's values. The tool takes
@@ -43,9 +44,10 @@ _feregtool()
 {
     COMPREPLY=()
     local word=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]-}
-    local base=0 map= i=1
-    # The options before the span, in any order: --map FILE, or --map=FILE,
-    # which bash may split at the '=', --dry-run and --json.
+    local base=0 map= backup= i=1
+    # The options before the span, in any order: --map FILE and --backup
+    # FILE, or --map=FILE and --backup=FILE, which bash may split at the
+    # '=', --dry-run and --json.
     while ((i < COMP_CWORD)); do
         case ${COMP_WORDS[i]} in
         --dry-run | --json) i=$((i + 1)) ;;
@@ -56,13 +58,22 @@ _feregtool()
                 map=${COMP_WORDS[i + 1]-} i=$((i + 2))
             fi ;;
         --map=*) map=${COMP_WORDS[i]#--map=} i=$((i + 1)) ;;
+        --backup)
+            backup=1
+            if [[ ${COMP_WORDS[i + 1]-} == = ]]; then
+                i=$((i + 3))
+            else
+                i=$((i + 2))
+            fi ;;
+        --backup=*) backup=1 i=$((i + 1)) ;;
         *) break ;;
         esac
         base=$((i - 1))
     done
-    if [[ $previous == --map || ($previous == = && ${COMP_WORDS[COMP_CWORD - 2]-} == --map) ]] &&
+    if [[ $previous == @(--map|--backup) ||
+        ($previous == = && ${COMP_WORDS[COMP_CWORD - 2]-} == @(--map|--backup)) ]] &&
         ((COMP_CWORD <= base + 1)); then
-        # The map's own file name.
+        # The map's own file name, or the backup's.
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$word")
         return
@@ -82,11 +93,20 @@ _feregtool()
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$word")
     elif [[ $at -eq 1 && $word == --* ]]; then
-        # The options not given yet; --help and --version where the span goes.
-        local offered=(--help --version)
-        [[ -n $map ]] && offered+=(--decode) || offered+=(--map)
-        [[ " ${COMP_WORDS[*]:1:base} " == *" --dry-run "* ]] || offered+=(--dry-run)
+        # The options not given yet; --help and --version where the span
+        # goes, and with a map --decode and --reset-set, which write
+        # nothing to back up; --reset-set has no dry run.
+        local offered=(--help --version) dry=
+        [[ " ${COMP_WORDS[*]:1:base} " == *" --dry-run "* ]] && dry=1
+        if [[ -z $map ]]; then
+            offered+=(--map)
+        elif [[ -z $backup ]]; then
+            offered+=(--decode)
+            [[ -n $dry ]] || offered+=(--reset-set)
+        fi
+        [[ -n $dry ]] || offered+=(--dry-run)
         [[ " ${COMP_WORDS[*]:1:base} " == *" --json "* ]] || offered+=(--json)
+        [[ -n $backup ]] || offered+=(--backup)
         mapfile -t COMPREPLY < <(compgen -W "${offered[*]}" -- "$word")
     elif [[ -n $map && (($at -eq 4 && $keyword == -fe_reg_@(read|write|dump|modify|save|verify|wait|watch|diff)) ||
         ($at -eq 5 && $keyword == -fe_reg_@(dump|save|watch|diff))) ]]; then
