@@ -15,10 +15,9 @@ const uint32_t map_fields_max = 8;      // of one register
 const uint32_t map_values_max = 131072; // value names of one map
 const uint32_t map_name_max = 31;       // characters of a name
 
-// Register attributes; map_reset: it has a reset value.
-enum { map_volatile = 1, map_rclr = 2, map_ro = 4, map_reset = 16 };
-// Field attributes (volatile as above).
-enum { map_w1c = 8 };
+// Attributes: of a register, volatile, rclr, ro and reset (it has a reset
+// value); of a field, volatile and w1c.
+enum { map_volatile = 1, map_rclr = 2, map_ro = 4, map_w1c = 8, map_reset = 16 };
 
 // A field. Its name and its values lie in the map's text (map_text): the
 // values as records of the value, the name's length, and the name.

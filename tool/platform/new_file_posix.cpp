@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -7,23 +8,51 @@
 
 #include "new_file.h"
 
-int new_file_taken(const char *path)
+// The folder that holds path, and its own name there.
+static std::string folder_of(const char *path, const char **name)
+{
+    const char *slash = strrchr(path, '/');
+    *name = slash == nullptr ? path : slash + 1;
+    return slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+}
+
+int new_file_check(const char *path)
 {
     struct stat st {
     };
-    return lstat(path, &st) == 0 || errno != ENOENT;
+    if (lstat(path, &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    const char *name = nullptr;
+    std::string folder = folder_of(path, &name);
+    if (stat(folder.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+std::string new_file_identity(const char *path)
+{
+    const char *name = nullptr;
+    std::string folder = folder_of(path, &name);
+    char *real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string identity = std::string(real) + "/" + name;
+    free(real);
+    return identity;
 }
 
 // The folder that holds path, flushed too, so that the file's name is on
-// the disk as well as its bytes; a system that cannot flush a folder says
-// so, and is taken at its word.
+// the disk as well as its bytes. A folder that may be written but not read
+// cannot be opened to be flushed: the file's own flush is all there is.
 static int sync_folder(const char *path)
 {
-    const char *slash = strrchr(path, '/');
-    std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    const char *name = nullptr;
+    std::string folder = folder_of(path, &name);
     int fd = open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
     if (fd < 0)
-        return errno;
+        return errno == EACCES ? 0 : errno;
     int error = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     close(fd);
     return error;

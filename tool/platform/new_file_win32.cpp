@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <string>
 #include <vector>
 #include <windows.h>
 
@@ -33,15 +34,30 @@ static int last_error()
     }
 }
 
-int new_file_taken(const char *path)
+int new_file_check(const char *path)
 {
     std::vector<wchar_t> wide = wide_path(path);
     if (wide[0] == L'\0')
-        return 1;
+        return EINVAL;
     if (GetFileAttributesW(wide.data()) != INVALID_FILE_ATTRIBUTES)
-        return 1;
-    DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+        return EEXIST;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : last_error();
+}
+
+std::string new_file_identity(const char *path)
+{
+    // The full name, its . and .. worked out, in one case: Windows' names
+    // are the same in any case.
+    std::vector<wchar_t> wide = wide_path(path);
+    static wchar_t full[32768];
+    DWORD n = wide[0] == L'\0' ? 0 : GetFullPathNameW(wide.data(), 32768, full, nullptr);
+    if (n == 0 || n >= 32768)
+        return path;
+    CharUpperBuffW(full, n);
+    static char utf8[4 * 32768];
+    int length = WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(n), utf8,
+                                     static_cast<int>(sizeof utf8), nullptr, nullptr);
+    return length > 0 ? std::string(utf8, static_cast<size_t>(length)) : std::string(path);
 }
 
 int new_file_write(const char *path, const char *data, size_t size)

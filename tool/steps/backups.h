@@ -15,4 +15,7 @@ struct register_map;
 // there already (nothing is ever written over). Returns 0, or -1.
 int plan_backups(const char *file, const register_map *map, run *r);
 
+// Says on standard error why --backup file is refused, and returns -1.
+int refuse_backup(const char *file, const char *why);
+
 #endif

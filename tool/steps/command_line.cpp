@@ -8,6 +8,7 @@
 
 #include "backups.h"
 #include "map_checks.h"
+#include "map_rules.h"
 #include "numbers.h"
 #include "operations.h"
 #include "read_step.h"
@@ -376,6 +377,15 @@ static void say_ignored(int argc, const char *const *argv, int from, int ignored
     fputc('\n', stderr);
 }
 
+// Whether the map's reset set holds a line: a set without one is one that
+// no compare or load takes.
+static int has_reset_line(const register_map &map)
+{
+    std::vector<reset_line> lines = reset_lines(map);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const reset_line &l) { return l.left_out == nullptr; });
+}
+
 // What takes one channel, or several: a watch keeps one channel's table,
 // and a run that ends in a watch until interrupted never reaches a second;
 // a diff compares two channels at least. span is the span's word in argv.
@@ -414,6 +424,19 @@ command read_command(int argc, const char *const *argv, command_read *into, regi
     int ignored = argc;
     command c = read_command_words(argc, argv, into, &o, &first, why, &ignored);
     *choice = output_choice{o.json, 0};
+    // Neither a decode nor a reset set touches a card, or writes to one.
+    if ((c == command::decode || c == command::reset_set) && o.backup != nullptr) {
+        refuse_backup(o.backup, c == command::decode
+                                    ? "has nothing to back up: --decode touches no card"
+                                    : "has nothing to back up: --reset-set touches no card");
+        return command::refused;
+    }
+    if (c == command::reset_set && !has_reset_line(*into->given)) {
+        fputs(FEREGTOOL_NAME ": ", stderr);
+        text_print_path(into->given->file);
+        fputs(": no register has a reset value that a set can hold\n", stderr);
+        return command::refused;
+    }
     // Words ignored are said once the command line is accepted, before the
     // card: what a run leaves out of what was typed.
     if (c == command::decode) {
