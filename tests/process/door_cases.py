@@ -316,12 +316,15 @@ def ignored_signal_stays_ignored(runner, work):
 
 def wait_until_blocked(trace):
     """Waits until a run whose pipe is full is blocked on it: its trace has
-    stopped growing (at most a minute)."""
+    stopped growing for a second and a half (at most a minute); a run
+    slowed by a busy machine can pause for half a second and go on."""
     before = -1
+    still = 0
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         now = len(accesses(trace_lines(trace)))
-        if now == before and now > 0:
+        still = still + 1 if now == before and now > 0 else 0
+        if still == 3:
             return
         before = now
         time.sleep(0.5)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "map_rules.h"
 #include "new_file.h"
@@ -65,9 +66,11 @@ int plan_backups(const char *file, const register_map *map, run *r)
     for (const channel_id &at : r->channels)
         r->backups.push_back(backup_name(file, at));
     // Two names of one file (a/../b and b, a linked folder) are one file.
-    std::vector<std::pair<std::string, const std::string *>> files;
-    for (const std::string &name : r->backups)
-        files.emplace_back(new_file_identity(name.c_str()), &name);
+    std::vector<std::pair<std::string, const std::string *>> files(r->backups.size());
+    std::transform(r->backups.begin(), r->backups.end(), files.begin(),
+                   [](const std::string &name) {
+                       return std::make_pair(new_file_identity(name.c_str()), &name);
+                   });
     std::sort(files.begin(), files.end());
     for (size_t i = 1; i < files.size(); i++) {
         if (files[i].first == files[i - 1].first)
