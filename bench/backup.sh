@@ -75,33 +75,6 @@ done
 
 echo "wall time (hyperfine; $rounds rounds of $((runs / rounds + 1)) runs of each write," \
     "$((runs / rounds / 10 + 1)) of each load; the median round):"
-python3 - "$rounds" <<'PY'
-import json, sys
-rounds = int(sys.argv[1])
-ok = True
-
-def median_round(kind):
-    """The round whose ratio of the row's first side to its second is the
-    median one: both sides' means in that round, and their ratio. A round
-    that ran the second side first keeps its order in the JSON file."""
-    each = []
-    for i in range(rounds):
-        a, b = (r["mean"] for r in json.load(open(f"{kind}-{i}.json"))["results"])
-        if i % 2:
-            a, b = b, a
-        each.append((a, b, a / b))
-    return sorted(each, key=lambda m: m[2])[(rounds - 1) // 2]
-
-def row(what, kind, against, target):
-    global ok
-    a, b, ratio = median_round(kind)
-    met = ratio <= target
-    ok = ok and met
-    print(f"  {what:40} {a * 1000:9.3f} ms")
-    print(f"  {against:40} {b * 1000:9.3f} ms: {ratio:5.2f} x (target: at most {target})"
-          f"{'' if met else ' MISSED'}")
-
-row("write with --backup", "writes", "write without", 1.5)
-row("load of 65,536 with --backup", "loads", "load of 65,536 without", 2.5)
-sys.exit(0 if ok else 1)
-PY
+python3 "$bench_top/bench/rounds.py" "$rounds" \
+    'writes:write with --backup:write without:1.5' \
+    'loads:load of 65,536 with --backup:load of 65,536 without:2.5'

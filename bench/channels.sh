@@ -65,34 +65,7 @@ done
 
 echo "wall time (hyperfine; $rounds rounds of $((runs / rounds + 1)) runs of each read," \
     "$((runs / rounds / 10 + 1)) of the others; the median round):"
-python3 - "$rounds" <<'PY'
-import json, sys
-rounds = int(sys.argv[1])
-ok = True
-
-def median_round(kind):
-    """The round whose ratio of the row's first side to its second is the
-    median one: both sides' means in that round, and their ratio. A round
-    that ran the second side first keeps its order in the JSON file."""
-    each = []
-    for i in range(rounds):
-        a, b = (r["mean"] for r in json.load(open(f"{kind}-{i}.json"))["results"])
-        if i % 2:
-            a, b = b, a
-        each.append((a, b, a / b))
-    return sorted(each, key=lambda m: m[2])[(rounds - 1) // 2]
-
-def row(what, kind, against, target):
-    global ok
-    a, b, ratio = median_round(kind)
-    met = ratio <= target
-    ok = ok and met
-    print(f"  {what:40} {a * 1000:9.3f} ms")
-    print(f"  {against:40} {b * 1000:9.3f} ms: {ratio:5.2f} x (target: at most {target})"
-          f"{'' if met else ' MISSED'}")
-
-row("read on channels 1-31", "reads", "read on one channel", 2)
-row("compare of 256 on channels 1-31", "compares", "31 compares of 256 from a shell loop", 0.25)
-row("diff of 0-FF across channels 1-31", "sweeps", "dump of 7,936 registers, one channel", 1.5)
-sys.exit(0 if ok else 1)
-PY
+python3 "$bench_top/bench/rounds.py" "$rounds" \
+    'reads:read on channels 1-31:read on one channel:2' \
+    'compares:compare of 256 on channels 1-31:31 compares of 256 from a shell loop:0.25' \
+    'sweeps:diff of 0-FF across channels 1-31:dump of 7,936 registers, one channel:1.5'
