@@ -169,6 +169,9 @@ REFUSED_CASES = [
     refused_backup("that two channels share by other names", "d{span}/../b{chan}.set",
                    '--backup "d2/../b3.set" is the backup of two channels', ("1-2", "3", "-fe_reg_write", "20", "2"),
                    prepare=lambda work: [os.mkdir(os.path.join(work, d)) for d in ("d1", "d2")], needs=("posix",)),
+    refused_backup("in a folder this user may not write", "ro/b.set",
+                   '--backup "ro/b.set" cannot be made: Permission denied',
+                   prepare=lambda work: os.mkdir(os.path.join(work, "ro"), 0o555), user=65534, needs=("posix", "root")),
     on_map("--backup of read-clear registers alone refused", ["--backup", "b.set", "1", "3", "-fe_reg_write",
                                                              "alarm_latch", "0"],
            err=b'feregtool: --backup "b.set" has nothing to back up: every register the run writes is rclr, '

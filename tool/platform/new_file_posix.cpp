@@ -28,7 +28,11 @@ int new_file_check(const char *path)
     std::string folder = folder_of(path, &name);
     if (stat(folder.c_str(), &st) != 0)
         return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    // A folder that this user may not make a file in fails before the card
+    // rather than after its open.
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 std::string new_file_identity(const char *path)
