@@ -335,7 +335,7 @@ def reset_set_piped(runner, work):
     if (out.replace(b"\r\n", b"\n"), status) != (want, 3):
         problems.append(f"compare with reset: {out!r} {err!r} status {status}")
     out, err, status = runner.run(MAP + ["1", "3", "-fe_reg_load", "-"], quiet, cwd=work, stdin=reset)
-    if status != 0 or b"FE LOAD Registers=5 Written=4 Skipped=1\n" not in out:
+    if status != 0 or b"FE LOAD Registers=5 Written=4 Skipped=1\n" not in out.replace(b"\r\n", b"\n"):
         problems.append(f"load of reset: {out!r} {err!r} status {status}")
     out, err, status = runner.run(MAP + ["1", "3", "-fe_reg_compare", "-"], quiet, cwd=work, stdin=reset)
     if status != 0:

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cwctype>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -53,7 +54,8 @@ std::string new_file_identity(const char *path)
     DWORD n = wide[0] == L'\0' ? 0 : GetFullPathNameW(wide.data(), 32768, full, nullptr);
     if (n == 0 || n >= 32768)
         return path;
-    CharUpperBuffW(full, n);
+    for (DWORD i = 0; i < n; i++)
+        full[i] = static_cast<wchar_t>(towupper(full[i]));
     static char utf8[4 * 32768];
     int length = WideCharToMultiByte(CP_UTF8, 0, full, static_cast<int>(n), utf8,
                                      static_cast<int>(sizeof utf8), nullptr, nullptr);
