@@ -58,11 +58,7 @@ instructions_of write backup load loadbackup
 rounds=${BENCH_ROUNDS:-5}
 : >hyperfine.log
 for ((r = 0; r < rounds; r++)); do
-    if ((r % 2)); then
-        order=(1 0)
-    else
-        order=(0 1)
-    fi
+    round_order "$r"
     writes=("$backup_cmd" "$write_cmd")
     hyperfine -N --warmup $((runs / rounds / 10 + 1)) --runs $((runs / rounds + 1)) \
         --prepare "rm -f $backups/w.set" --export-json writes-$r.json --output=null \

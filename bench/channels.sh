@@ -42,11 +42,7 @@ instructions_of one all compare diff dump
 rounds=${BENCH_ROUNDS:-5}
 : >hyperfine.log
 for ((r = 0; r < rounds; r++)); do
-    if ((r % 2)); then
-        order=(1 0)
-    else
-        order=(0 1)
-    fi
+    round_order "$r"
     reads=("$all_cmd" "$one_cmd")
     hyperfine -N --warmup $((runs / rounds / 10 + 1)) --runs $((runs / rounds + 1)) \
         --export-json reads-$r.json --output=null \

@@ -27,8 +27,8 @@ def median_round(kind, rounds):
 def main(argv):
     rounds = int(argv[1])
     ok = True
-    for spec in argv[2:]:
-        kind, what, against, target = spec.split(":")
+    for given in argv[2:]:
+        kind, what, against, target = given.split(":")
         a, b, ratio = median_round(kind, rounds)
         met = ratio <= float(target)
         ok = ok and met

@@ -54,6 +54,17 @@ instructions() {
         sed -n 's/.*Collected : //p'
 }
 
+# Sets order to the places of a row's two sides in round R of a script
+# timed in rounds: as given in even rounds, swapped in odd ones, as
+# rounds.py reads them back.
+round_order() { # R
+    if (($1 % 2)); then
+        order=(1 0)
+    else
+        order=(0 1)
+    fi
+}
+
 # Prints the instructions of one run of each command that $NAME_cmd holds,
 # for each NAME given, natively only: an emulator's count would be its own.
 instructions_of() { # NAME...
